@@ -1,0 +1,40 @@
+#include "lib/application.h"
+
+#include "app/tray_menu.h"
+#include "app/tray_state.h"
+#include "app/window_catalogue.h"
+#include "capture/capture_state.h"
+#include "lib/command_table.h"
+#include "lib/resources.h"
+#include "shell/content_policy.h"
+
+namespace vk {
+
+Application::Application(Platform& platform, AppFolders folders)
+    : platform_(platform),
+      events_(platform, platform.windows()),
+      handle_{platform, events_, state_, std::move(folders)},
+      commands_(platform) {
+    state_.manage(std::make_unique<CaptureState>());
+    state_.manage(std::make_unique<TrayState>());
+    registerCommands(commands_, handle_);
+    bridge_ = std::make_unique<Bridge>(commands_, findEmbeddedFile,
+                                       contentSecurityPolicy(PolicyOrigins{}));
+    platform_.attachBridge(*bridge_);
+}
+
+Result<void> Application::setup() {
+    const auto icon = findResource("icons/tray.png");
+    if (!icon) {
+        return fail("the tray image is missing from this build");
+    }
+    auto built = platform_.tray().create(trayMenu(Bytes(icon->begin(), icon->end())),
+                                         [this](const std::string& id) { onTrayEntry(handle_, id); });
+    if (!built) {
+        return built;
+    }
+    state_.get<TrayState>().set(TrayEntries{"capture", "collect"});
+    return platform_.windows().create(engineWindow());
+}
+
+}  // namespace vk

@@ -1,0 +1,29 @@
+#pragma once
+// The host process: wires the platform, the command layer and the state objects
+// together, then runs the setup step (tray icon, hidden engine window).
+#include <memory>
+
+#include "app/app_handle.h"
+#include "shell/bridge.h"
+#include "shell/command_registry.h"
+
+namespace vk {
+
+class Application {
+public:
+    Application(Platform& platform, AppFolders folders);
+
+    // Builds the tray and the engine window; the first failure is returned.
+    Result<void> setup();
+    int run() { return platform_.run(); }
+
+private:
+    Platform& platform_;
+    EventHub events_;
+    ManagedState state_;
+    AppHandle handle_;
+    CommandRegistry commands_;
+    std::unique_ptr<Bridge> bridge_;
+};
+
+}  // namespace vk

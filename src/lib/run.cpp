@@ -1,0 +1,38 @@
+#include "lib/run.h"
+
+#include <iostream>
+#include <string_view>
+
+#include "lib/application.h"
+#include "lib/folders.h"
+#include "lib/log.h"
+#include "ocr/ocr_cli.h"
+#include "shell/platform.h"
+
+namespace vk {
+
+int run(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "ocr") {
+        return runOcrCli(argc - 1, argv + 1);
+    }
+
+    auto folders = resolveAppFolders();
+    if (!folders) {
+        std::cerr << "error while building Vellumkite: " << folders.error() << '\n';
+        return 1;
+    }
+    auto platform = createPlatform(argc, argv, PlatformOptions{folders.value().cache});
+    if (!platform) {
+        std::cerr << platform.error() << '\n';
+        return 1;
+    }
+    Application app(*platform.value(), folders.value());
+    if (auto ready = app.setup(); !ready) {
+        std::cerr << "error while building Vellumkite: " << ready.error() << '\n';
+        return 1;
+    }
+    log::debug("started");
+    return app.run();
+}
+
+}  // namespace vk

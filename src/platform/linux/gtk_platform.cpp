@@ -1,0 +1,80 @@
+// The Linux backend: GTK 3 main loop, WebKitGTK windows, the tray and the clipboard.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/indicator_tray.h"
+#include "platform/linux/main_thread.h"
+#include "platform/linux/webview_windows.h"
+#include "shell/platform.h"
+#include "shell/task_pool.h"
+
+namespace vk {
+namespace {
+
+class GtkPlatform final : public Platform {
+public:
+    explicit GtkPlatform(const PlatformOptions& options)
+        : pool_(std::max(4u, std::thread::hardware_concurrency())),
+          tray_(options.runtimeFolder / "tray") {
+        // SIGINT and SIGTERM end the event loop like Quit, so the process exits cleanly.
+        for (int signal : {SIGINT, SIGTERM}) {
+            g_unix_signal_add(
+                signal,
+                [](gpointer self) -> gboolean {
+                    static_cast<GtkPlatform*>(self)->quit(0);
+                    return G_SOURCE_CONTINUE;
+                },
+                this);
+        }
+    }
+
+    WindowSystem& windows() override { return windows_; }
+    Tray& tray() override { return tray_; }
+    Clipboard& clipboard() override { return clipboard_; }
+    void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
+
+    void runInBackground(Task task) override { pool_.submit(std::move(task)); }
+    void postToMain(Task task) override { gtk::invokeOnMain(std::move(task)); }
+
+    int run() override {
+        gtk_main();
+        return exitCode_;
+    }
+
+    void quit(int exitCode) override {
+        gtk::invokeOnMain([this, exitCode] {
+            exitCode_ = exitCode;
+            if (gtk_main_level() > 0) {
+                gtk_main_quit();
+            }
+        });
+    }
+
+    const char* osWord() const override { return "linux"; }
+
+private:
+    TaskPool pool_;
+    gtk::WebViewWindows windows_;
+    gtk::IndicatorTray tray_;
+    gtk::GtkClipboard clipboard_;
+    int exitCode_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Platform>> createPlatform(int& argc, char**& argv,
+                                                 const PlatformOptions& options) {
+    if (!gtk_init_check(&argc, &argv)) {
+        return fail(
+            "Vellumkite needs a graphical display, and none could be opened (is DISPLAY set?); "
+            "to run it without one, start it under Xvfb: xvfb-run -a make run");
+    }
+    return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(options));
+}
+
+}  // namespace vk

@@ -1,0 +1,340 @@
+#include "platform/linux/webview_windows.h"
+
+#include <libsoup/soup.h>
+
+#include <utility>
+
+#include "lib/log.h"
+#include "platform/linux/main_thread.h"
+#include "shell/page_address.h"
+
+namespace vk::gtk {
+namespace {
+
+constexpr const char* kHandlerName = "vellumkite";
+
+std::string dumpJson(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Keeps a page's pending command reply alive until the host answers it.
+class ScriptReply {
+public:
+    ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+    ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
+    ScriptReply(const ScriptReply&) = delete;
+    ScriptReply& operator=(const ScriptReply&) = delete;
+
+    void send(const CommandResult& result) {
+        if (!result.ok()) {
+            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+            return;
+        }
+        const std::string text = dumpJson(result.value().value);
+        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
+        webkit_script_message_reply_return_value(reply_, value.get());
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    GObjectPtr<JSCContext> context_;
+};
+
+Bytes readAll(GInputStream* stream) {
+    Bytes bytes;
+    if (stream == nullptr) {
+        return bytes;
+    }
+    guint8 buffer[64 * 1024];
+    while (true) {
+        const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (n <= 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+void finishRequest(WebKitURISchemeRequest* request, const PageResponse& response) {
+    GBytes* body = g_bytes_new(response.body.data(), response.body.size());
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+    g_bytes_unref(body);
+    GObjectPtr<WebKitURISchemeResponse> reply(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(reply.get(), response.contentType.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", response.contentType.c_str());
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    for (const auto& [name, value] : response.headers) {
+        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+gboolean refuseForeignNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(navigation);
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri == nullptr || !isBundleUrl(uri)) {
+            log::error("refused a navigation away from the bundle");
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace
+
+struct WebViewWindows::Window {
+    WebViewWindows& owner;
+    std::string label;
+    GtkWidget* widget = nullptr;  // the toplevel; GTK owns it until we destroy it
+    WebKitWebView* view = nullptr;
+    GObjectPtr<WebKitUserContentManager> contents;
+
+    Window(WebViewWindows& o, std::string l) : owner(o), label(std::move(l)) {}
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    ~Window() {
+        if (contents) {
+            g_signal_handlers_disconnect_by_data(contents.get(), this);
+        }
+        if (widget != nullptr) {
+            g_signal_handlers_disconnect_by_data(widget, this);
+            gtk_widget_destroy(widget);
+        }
+    }
+
+    static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
+                              WebKitScriptMessageReply* reply, gpointer data) {
+        auto* self = static_cast<Window*>(data);
+        auto pending = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+        const char* uri = webkit_web_view_get_uri(self->view);
+        if (uri == nullptr || !isBundleUrl(uri) || self->owner.bridge_ == nullptr) {
+            pending->send(fail("This page may not use Vellumkite's commands"));
+            return TRUE;
+        }
+        GCharPtr text(jsc_value_to_json(value, 0));
+        Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
+        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+            pending->send(fail("A command message needs a command name"));
+            return TRUE;
+        }
+        Json args = message.value("args", Json::object());
+        self->owner.bridge_->command(self->label, message["cmd"].get<std::string>(),
+                                     std::move(args),
+                                     [pending](CommandResult result) { pending->send(result); });
+        return TRUE;
+    }
+
+    static void onDestroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<Window*>(data);
+        self->widget = nullptr;  // already on its way out
+        self->owner.forget(self);
+    }
+};
+
+WebViewWindows::WebViewWindows() : context_(webkit_web_context_new()) {
+    // Must happen before the first web process starts.
+    webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(
+        context_.get(), kAppScheme,
+        [](WebKitURISchemeRequest* request, gpointer data) {
+            static_cast<WebViewWindows*>(data)->serveScheme(request);
+        },
+        this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+}
+
+WebViewWindows::~WebViewWindows() = default;
+
+WebViewWindows::Window* WebViewWindows::find(const std::string& label) const {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::string WebViewWindows::labelOf(WebKitWebView* view) const {
+    for (const auto& [label, window] : windows_) {
+        if (window->view == view) {
+            return label;
+        }
+    }
+    return {};
+}
+
+void WebViewWindows::forget(Window* window) {
+    const auto it = windows_.find(window->label);
+    if (it != windows_.end() && it->second.get() == window) {
+        windows_.erase(it);
+    }
+}
+
+Result<void> WebViewWindows::create(const WindowSpec& spec) {
+    if (find(spec.label) != nullptr) {
+        return fail("a window labelled " + spec.label + " already exists");
+    }
+    auto window = std::make_unique<Window>(*this, spec.label);
+
+    window->contents.reset(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        window->contents.get(), kHandlerName, nullptr);
+    g_signal_connect(window->contents.get(), "script-message-with-reply-received::vellumkite",
+                     G_CALLBACK(Window::onMessage), window.get());
+
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+        "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
+        "enable-write-console-messages-to-stdout", log::debugEnabled() ? TRUE : FALSE, nullptr);
+    window->view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+        window->contents.get(), "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(window->view, "decide-policy", G_CALLBACK(refuseForeignNavigation), nullptr);
+    g_signal_connect(window->view, "create", G_CALLBACK(refuseNewWindow), nullptr);
+
+    window->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* gtkWindow = GTK_WINDOW(window->widget);
+    gtk_window_set_title(gtkWindow, spec.title.c_str());
+    if (spec.size) {
+        gtk_window_set_default_size(gtkWindow, static_cast<int>(spec.size->width),
+                                    static_cast<int>(spec.size->height));
+    }
+    if (spec.minSize) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(spec.minSize->width);
+        hints.min_height = static_cast<int>(spec.minSize->height);
+        gtk_window_set_geometry_hints(gtkWindow, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (spec.position) {
+        gtk_window_move(gtkWindow, static_cast<int>(spec.position->x),
+                        static_cast<int>(spec.position->y));
+    } else {
+        gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+    }
+    gtk_window_set_decorated(gtkWindow, spec.decorated);
+    gtk_window_set_resizable(gtkWindow, spec.resizable);
+    gtk_window_set_keep_above(gtkWindow, spec.alwaysOnTop);
+    gtk_window_set_skip_taskbar_hint(gtkWindow, spec.skipTaskbar);
+    gtk_window_set_skip_pager_hint(gtkWindow, spec.skipTaskbar);
+    gtk_window_set_accept_focus(gtkWindow, spec.takesFocus);
+    gtk_window_set_focus_on_map(gtkWindow, spec.takesFocus);
+    gtk_container_add(GTK_CONTAINER(window->widget), GTK_WIDGET(window->view));
+    g_signal_connect(window->widget, "destroy", G_CALLBACK(Window::onDestroy), window.get());
+
+    webkit_web_view_load_uri(window->view, bundleUrl(spec.page).c_str());
+    gtk_widget_show(GTK_WIDGET(window->view));
+    if (spec.visible) {
+        gtk_widget_show(window->widget);
+        if (spec.takesFocus) {
+            gtk_window_present(gtkWindow);
+        }
+    }
+    windows_.emplace(spec.label, std::move(window));
+    return {};
+}
+
+bool WebViewWindows::exists(const std::string& label) const { return find(label) != nullptr; }
+
+void WebViewWindows::close(const std::string& label) {
+    const auto it = windows_.find(label);
+    if (it == windows_.end()) {
+        return;
+    }
+    // The page asking may be the one closing: hide now, destroy once its call returned.
+    std::shared_ptr<Window> closing(std::move(it->second));
+    windows_.erase(it);
+    if (closing->widget != nullptr) {
+        gtk_widget_hide(closing->widget);
+    }
+    invokeOnMain([closing] {});
+}
+
+Result<void> WebViewWindows::show(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    gtk_widget_show(window->widget);
+    return {};
+}
+
+Result<void> WebViewWindows::unminimize(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    gtk_window_deiconify(GTK_WINDOW(window->widget));
+    return {};
+}
+
+Result<void> WebViewWindows::focus(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    gtk_window_present(GTK_WINDOW(window->widget));
+    return {};
+}
+
+void WebViewWindows::deliverEvent(const std::optional<std::string>& label, const std::string& name,
+                                  const Json& payload) {
+    const std::string script = "window.__vellumkiteEvent && window.__vellumkiteEvent(" +
+                               dumpJson(Json(name)) + ", " + dumpJson(payload) + ");";
+    for (const auto& [windowLabel, window] : windows_) {
+        if (label && *label != windowLabel) {
+            continue;
+        }
+        const char* uri = webkit_web_view_get_uri(window->view);
+        if (uri == nullptr || !isBundleUrl(uri)) {
+            continue;
+        }
+        webkit_web_view_evaluate_javascript(window->view, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+}
+
+void WebViewWindows::serveScheme(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    if (bridge_ == nullptr || uri == nullptr || !isBundleUrl(uri) || view == nullptr) {
+        finishRequest(request, PageResponse{403, "text/plain; charset=utf-8", "Refused", {}});
+        return;
+    }
+    PageRequest page;
+    page.window = labelOf(view);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    page.method = method != nullptr ? method : "GET";
+    page.path = webkit_uri_scheme_request_get_path(request);
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        if (const char* type = soup_message_headers_get_one(headers, "Content-Type")) {
+            page.contentType = type;
+        }
+    }
+    GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+    page.body = readAll(body.get());
+
+    auto held = std::shared_ptr<WebKitURISchemeRequest>(
+        static_cast<WebKitURISchemeRequest*>(g_object_ref(request)), GObjectUnref{});
+    bridge_->request(std::move(page),
+                     [held](PageResponse response) { finishRequest(held.get(), response); });
+}
+
+}  // namespace vk::gtk

@@ -1,0 +1,75 @@
+#pragma once
+// The command surface between pages and host. Each command declares its arguments;
+// the registry checks them before the command's own code runs, runs the command on the
+// main thread or in the background, and answers exactly once with a value or a message.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+#include "shell/executor.h"
+
+namespace vk {
+
+enum class ArgType { String, Number, Integer, Boolean, Object, StringArray, Any };
+
+struct ArgSpec {
+    std::string name;
+    ArgType type;
+};
+
+struct CommandRequest {
+    std::string window;  // label of the calling window
+    Json args = Json::object();
+    std::optional<Bytes> rawBody;  // set only when the page sent raw bytes
+    std::string contentType;       // of the raw body
+};
+
+struct CommandOutput {
+    Json value;                   // JSON result; null means "nothing"
+    std::optional<Bytes> bytes;   // raw result instead of JSON
+    std::string contentType;      // of the raw result
+
+    static CommandOutput json(Json value) { return CommandOutput{std::move(value), {}, {}}; }
+    static CommandOutput nothing() { return json(nullptr); }
+    static CommandOutput raw(Bytes bytes, std::string type) {
+        return CommandOutput{nullptr, std::move(bytes), std::move(type)};
+    }
+};
+
+using CommandResult = Result<CommandOutput>;
+using ReplyFn = std::function<void(CommandResult)>;
+using CommandHandler = std::function<CommandResult(const CommandRequest&)>;
+
+enum class Runs { OnMainThread, InBackground };
+
+struct CommandSpec {
+    std::string name;
+    std::vector<ArgSpec> args;
+    Runs runs = Runs::OnMainThread;
+    CommandHandler handler;
+};
+
+// Checks `args` against `specs`; returns the rejection message, if any.
+std::optional<std::string> checkArguments(const std::string& command,
+                                          const std::vector<ArgSpec>& specs, const Json& args);
+
+class CommandRegistry {
+public:
+    explicit CommandRegistry(Executor& executor) : executor_(executor) {}
+
+    void add(CommandSpec spec);
+    bool has(const std::string& name) const { return commands_.contains(name); }
+
+    // Call on the main thread. `reply` runs on the main thread, exactly once.
+    void dispatch(const std::string& name, CommandRequest request, ReplyFn reply) const;
+
+private:
+    Executor& executor_;
+    std::map<std::string, CommandSpec, std::less<>> commands_;
+};
+
+}  // namespace vk

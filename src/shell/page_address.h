@@ -1,0 +1,25 @@
+#pragma once
+// Addresses of the embedded bundle and the labels of the windows that may use it.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+inline constexpr const char* kAppScheme = "app";
+inline constexpr std::string_view kBundleOrigin = "app://localhost";
+// Raw-byte commands are sent as POST requests to this path followed by the name.
+inline constexpr std::string_view kCommandPath = "/__command/";
+
+inline constexpr std::array<std::string_view, 6> kWindowLabels = {
+    "collect", "documents", "engine", "main", "overlay", "panel"};
+
+bool isWindowLabel(std::string_view label);
+
+// "index.html#/engine" -> "app://localhost/index.html#/engine"
+std::string bundleUrl(std::string_view page);
+
+// True for addresses inside the bundle (the only place pages may navigate to).
+bool isBundleUrl(std::string_view url);
+
+}  // namespace vk

@@ -1,0 +1,40 @@
+#pragma once
+// Everything the host needs from the desktop it runs on. One backend per system
+// (src/platform/linux today); nothing else includes a toolkit or window-system header.
+#include <filesystem>
+#include <memory>
+
+#include "lib/result.h"
+#include "shell/clipboard.h"
+#include "shell/executor.h"
+#include "shell/tray.h"
+#include "shell/window_system.h"
+
+namespace vk {
+
+class Bridge;
+
+class Platform : public Executor {
+public:
+    virtual WindowSystem& windows() = 0;
+    virtual Tray& tray() = 0;
+    virtual Clipboard& clipboard() = 0;
+
+    // Connects pages to the host; call once, before the first window is created.
+    virtual void attachBridge(const Bridge& bridge) = 0;
+    // Runs the event loop until quit(); returns the exit code given to quit().
+    virtual int run() = 0;
+    virtual void quit(int exitCode) = 0;
+    // The operating-system word pages receive from app_info.
+    virtual const char* osWord() const = 0;
+};
+
+struct PlatformOptions {
+    std::filesystem::path runtimeFolder;  // where the backend may keep its own files
+};
+
+// Defined by the backend. Fails with one sentence when no display can be opened.
+Result<std::unique_ptr<Platform>> createPlatform(int& argc, char**& argv,
+                                                 const PlatformOptions& options);
+
+}  // namespace vk

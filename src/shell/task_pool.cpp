@@ -1,0 +1,52 @@
+#include "shell/task_pool.h"
+
+#include <exception>
+#include <string>
+
+#include "lib/log.h"
+
+namespace vk {
+
+TaskPool::TaskPool(unsigned workers) {
+    workers_.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) {
+        workers_.emplace_back([this](std::stop_token stop) { workerLoop(stop); });
+    }
+}
+
+TaskPool::~TaskPool() {
+    for (auto& worker : workers_) {
+        worker.request_stop();
+    }
+    wake_.notify_all();
+    // jthread joins on destruction; queued tasks that never started are dropped.
+}
+
+void TaskPool::submit(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void TaskPool::workerLoop(std::stop_token stop) {
+    while (true) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) {
+                return;
+            }
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            task();
+        } catch (const std::exception& e) {
+            log::error(std::string("background task failed: ") + e.what());
+        }
+    }
+}
+
+}  // namespace vk

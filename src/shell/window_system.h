@@ -1,0 +1,50 @@
+#pragma once
+// Windows by label, each a webview showing one page of the embedded bundle.
+#include <optional>
+#include <string>
+
+#include "lib/result.h"
+#include "shell/events.h"
+
+namespace vk {
+
+struct LogicalSize {
+    double width = 0;
+    double height = 0;
+};
+
+struct LogicalPoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct WindowSpec {
+    std::string label;
+    std::string page;  // bundle address with its fragment, e.g. "index.html#/engine"
+    std::string title;
+    std::optional<LogicalSize> size;
+    std::optional<LogicalSize> minSize;
+    std::optional<LogicalPoint> position;  // unset: centred
+    bool visible = true;
+    bool decorated = true;
+    bool resizable = true;
+    bool alwaysOnTop = false;
+    bool skipTaskbar = false;
+    bool takesFocus = true;
+    bool transparent = false;
+    bool fileDropToPage = false;  // dropped files go to the page instead of the shell
+};
+
+class WindowSystem : public EventSink {
+public:
+    // All calls on the main thread.
+    virtual Result<void> create(const WindowSpec& spec) = 0;
+    virtual bool exists(const std::string& label) const = 0;
+    // Asks the window to close; a missing window is ignored.
+    virtual void close(const std::string& label) = 0;
+    virtual Result<void> show(const std::string& label) = 0;
+    virtual Result<void> unminimize(const std::string& label) = 0;
+    virtual Result<void> focus(const std::string& label) = 0;
+};
+
+}  // namespace vk

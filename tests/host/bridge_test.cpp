@@ -1,0 +1,136 @@
+#include "shell/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "shell/content_policy.h"
+#include "shell/page_address.h"
+#include "test_executor.h"
+
+namespace vk {
+namespace {
+
+using testing::TestExecutor;
+
+std::optional<BundleFile> fakeBundle(std::string_view path) {
+    if (path == "index.html") {
+        return BundleFile{"index.html", "text/html; charset=utf-8", "<html></html>"};
+    }
+    if (path == "assets/main.js") {
+        return BundleFile{"assets/main.js", "text/javascript; charset=utf-8", "run()"};
+    }
+    return std::nullopt;
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+    BridgeTest() : registry_(executor_), bridge_(registry_, fakeBundle, "default-src 'self'") {
+        registry_.add({"echo_bytes", {}, Runs::OnMainThread, [](const CommandRequest& r) {
+                           if (!r.rawBody) {
+                               return CommandResult(fail("Expected raw bytes"));
+                           }
+                           return CommandResult(CommandOutput::raw(*r.rawBody, r.contentType));
+                       }});
+        registry_.add({"app_info", {}, Runs::OnMainThread, [](const CommandRequest& r) {
+                           return CommandResult(CommandOutput::json(Json{{"from", r.window}}));
+                       }});
+    }
+
+    PageResponse send(PageRequest request) {
+        std::optional<PageResponse> response;
+        bridge_.request(std::move(request), [&](PageResponse r) { response = std::move(r); });
+        EXPECT_TRUE(response.has_value());
+        return response.value_or(PageResponse{});
+    }
+
+    CommandResult call(const std::string& window, const std::string& name) {
+        std::optional<CommandResult> result;
+        bridge_.command(window, name, Json::object(), [&](CommandResult r) { result.emplace(r); });
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(CommandResult(fail("no reply")));
+    }
+
+    TestExecutor executor_;
+    CommandRegistry registry_;
+    Bridge bridge_;
+};
+
+std::optional<std::string> header(const PageResponse& response, const std::string& name) {
+    for (const auto& [key, value] : response.headers) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(BridgeTest, ServesBundleFilesWithThePolicyOnPages) {
+    const auto index = send({"engine", "GET", "/", "", {}});
+    EXPECT_EQ(index.status, 200);
+    EXPECT_EQ(index.body, "<html></html>");
+    EXPECT_EQ(header(index, "Content-Security-Policy"), "default-src 'self'");
+
+    const auto script = send({"main", "GET", "/assets/main.js", "", {}});
+    EXPECT_EQ(script.status, 200);
+    EXPECT_EQ(script.contentType, "text/javascript; charset=utf-8");
+    EXPECT_FALSE(header(script, "Content-Security-Policy"));
+
+    EXPECT_EQ(send({"main", "GET", "/missing.js", "", {}}).status, 404);
+    EXPECT_EQ(send({"main", "POST", "/index.html", "", {}}).status, 405);
+}
+
+TEST_F(BridgeTest, OnlyTheSixWindowsReachCommandsAndFiles) {
+    EXPECT_EQ(send({"", "GET", "/index.html", "", {}}).status, 403);
+    EXPECT_EQ(send({"intruder", "POST", "/__command/app_info", "", {}}).status, 403);
+    const auto refused = call("", "app_info");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "This window may not use Vellumkite's commands");
+    const auto allowed = call("panel", "app_info");
+    ASSERT_TRUE(allowed.ok());
+    EXPECT_EQ(allowed.value().value, (Json{{"from", "panel"}}));
+}
+
+TEST_F(BridgeTest, CarriesRawBytesBothWaysAndFailuresAsText) {
+    const Bytes png = {0x89, 'P', 'N', 'G', 0, 255};
+    const auto echoed = send({"documents", "POST", "/__command/echo_bytes", "image/png", png});
+    EXPECT_EQ(echoed.status, 200);
+    EXPECT_EQ(echoed.contentType, "image/png");
+    EXPECT_EQ(echoed.body, std::string(png.begin(), png.end()));
+
+    const auto json = send({"documents", "POST", "/__command/app_info", "", {}});
+    EXPECT_EQ(json.status, 200);
+    EXPECT_EQ(json.body, R"({"from":"documents"})");
+
+    const auto unknown = send({"documents", "POST", "/__command/nope", "", {}});
+    EXPECT_EQ(unknown.status, 422);
+    EXPECT_EQ(unknown.body, "unknown command \"nope\"");
+    EXPECT_EQ(send({"documents", "GET", "/__command/app_info", "", {}}).status, 405);
+}
+
+TEST_F(BridgeTest, RawAnswersNeverTravelThroughTheJsonChannel) {
+    const auto result = call("documents", "echo_bytes");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Expected raw bytes");
+}
+
+TEST(PageAddress, AcceptsOnlyTheBundleOrigin) {
+    EXPECT_TRUE(isBundleUrl("app://localhost/index.html#/engine"));
+    EXPECT_FALSE(isBundleUrl("app://localhost.example/index.html"));
+    EXPECT_FALSE(isBundleUrl("app://localhost"));
+    EXPECT_FALSE(isBundleUrl("https://localhost/index.html"));
+    EXPECT_EQ(bundleUrl("index.html#/engine"), "app://localhost/index.html#/engine");
+}
+
+TEST(ContentPolicy, ConnectsOnlyToItselfUnlessConfigured) {
+    const auto plain = contentSecurityPolicy({});
+    EXPECT_NE(plain.find("default-src 'self'"), std::string::npos);
+    EXPECT_NE(plain.find("script-src 'self' 'wasm-unsafe-eval'"), std::string::npos);
+    EXPECT_EQ(plain.substr(plain.find("connect-src")), "connect-src 'self' app:");
+    const auto configured = contentSecurityPolicy({{"https://example.org"}});
+    EXPECT_EQ(configured.substr(configured.find("connect-src")),
+              "connect-src 'self' app: https://example.org");
+}
+
+}  // namespace
+}  // namespace vk
