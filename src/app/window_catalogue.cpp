@@ -3,24 +3,24 @@
 namespace vk {
 
 WindowSpec engineWindow() {
-    WindowSpec spec;
-    spec.label = "engine";
-    spec.page = "index.html#/engine";
-    spec.title = "Vellumkite engine";
-    spec.visible = false;
-    spec.takesFocus = false;
-    spec.skipTaskbar = true;
-    return spec;
+    WindowSpec def;
+    def.label = "engine";
+    def.page = "index.html#/engine";
+    def.title = "Vellumkite engine";
+    def.visible = false;
+    def.takesFocus = false;
+    def.skipTaskbar = true;
+    return def;
 }
 
 WindowSpec mainWindow(const std::string& route) {
-    WindowSpec spec;
-    spec.label = "main";
-    spec.page = "index.html#/main/" + route;
-    spec.title = "Vellumkite";
-    spec.size = LogicalSize{1000, 680};
-    spec.minSize = LogicalSize{760, 520};
-    return spec;
+    WindowSpec def;
+    def.label = "main";
+    def.page = "index.html#/main/" + route;
+    def.title = "Vellumkite";
+    def.size = LogicalSize{1000, 680};
+    def.minSize = LogicalSize{760, 520};
+    return def;
 }
 
 }  // namespace vk

@@ -65,11 +65,11 @@ const char* typeName(ArgType type) {
     return "a value";
 }
 
-CommandResult runGuarded(const CommandSpec& spec, const CommandRequest& request) {
+CommandResult runGuarded(const CommandSpec& def, const CommandRequest& request) {
     try {
-        return spec.handler(request);
+        return def.handler(request);
     } catch (const std::exception& e) {
-        return fail(spec.name + " failed: " + e.what());
+        return fail(def.name + " failed: " + e.what());
     }
 }
 
@@ -80,22 +80,22 @@ std::optional<std::string> checkArguments(const std::string& command,
     if (!args.is_object()) {
         return "command " + command + ": the arguments must be an object";
     }
-    for (const auto& spec : specs) {
-        const auto it = args.find(spec.name);
-        if (it == args.end() || (it->is_null() && spec.type != ArgType::Any)) {
-            return "command " + command + ": missing argument \"" + spec.name + "\"";
+    for (const auto& def : specs) {
+        const auto it = args.find(def.name);
+        if (it == args.end() || (it->is_null() && def.type != ArgType::Any)) {
+            return "command " + command + ": missing argument \"" + def.name + "\"";
         }
-        if (!matches(spec.type, *it)) {
-            return "command " + command + ": argument \"" + spec.name + "\" must be " +
-                   typeName(spec.type);
+        if (!matches(def.type, *it)) {
+            return "command " + command + ": argument \"" + def.name + "\" must be " +
+                   typeName(def.type);
         }
     }
     return std::nullopt;
 }
 
-void CommandRegistry::add(CommandSpec spec) {
-    auto name = spec.name;
-    commands_.insert_or_assign(std::move(name), std::move(spec));
+void CommandRegistry::add(CommandSpec def) {
+    auto name = def.name;
+    commands_.insert_or_assign(std::move(name), std::move(def));
 }
 
 void CommandRegistry::dispatch(const std::string& name, CommandRequest request,
@@ -105,8 +105,8 @@ void CommandRegistry::dispatch(const std::string& name, CommandRequest request,
         reply(fail("unknown command \"" + name + "\""));
         return;
     }
-    const CommandSpec& spec = it->second;
-    if (auto rejection = checkArguments(name, spec.args, request.args)) {
+    const CommandSpec& def = it->second;
+    if (auto rejection = checkArguments(name, def.args, request.args)) {
         log::debug("command " + name + " rejected: bad arguments");
         reply(fail(*rejection));
         return;
@@ -124,14 +124,27 @@ void CommandRegistry::dispatch(const std::string& name, CommandRequest request,
         reply(std::move(result));
     };
 
-    if (spec.runs == Runs::OnMainThread) {
-        finish(runGuarded(spec, request));
+    if (def.runs == Runs::OnMainThread) {
+        finish(runGuarded(def, request));
         return;
     }
-    // The spec is owned by the registry, which outlives every command it runs.
-    executor_.runInBackground([this, &spec, request = std::move(request),
+    if (def.runs == Runs::Deferred) {
+        // The reply may come from any thread; it always reaches the page from the main one.
+        auto onMain = [this, finish = std::move(finish)](CommandResult result) {
+            auto shared = std::make_shared<CommandResult>(std::move(result));
+            executor_.postToMain([shared, finish] { finish(std::move(*shared)); });
+        };
+        try {
+            def.deferred(request, onMain);
+        } catch (const std::exception& e) {
+            onMain(fail(def.name + " failed: " + e.what()));
+        }
+        return;
+    }
+    // The def is owned by the registry, which outlives every command it runs.
+    executor_.runInBackground([this, &def, request = std::move(request),
                                finish = std::move(finish)]() mutable {
-        auto result = std::make_shared<CommandResult>(runGuarded(spec, request));
+        auto result = std::make_shared<CommandResult>(runGuarded(def, request));
         executor_.postToMain([result, finish = std::move(finish)]() mutable {
             finish(std::move(*result));
         });

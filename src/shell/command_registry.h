@@ -43,14 +43,21 @@ struct CommandOutput {
 using CommandResult = Result<CommandOutput>;
 using ReplyFn = std::function<void(CommandResult)>;
 using CommandHandler = std::function<CommandResult(const CommandRequest&)>;
+// A handler that answers later, from any thread, by calling the reply exactly once.
+using DeferredHandler = std::function<void(const CommandRequest&, ReplyFn)>;
 
-enum class Runs { OnMainThread, InBackground };
+enum class Runs {
+    OnMainThread,  // `handler` runs on the main thread
+    InBackground,  // `handler` runs on a pool worker
+    Deferred,      // `deferred` starts on the main thread and replies when its work is done
+};
 
 struct CommandSpec {
     std::string name;
     std::vector<ArgSpec> args;
     Runs runs = Runs::OnMainThread;
     CommandHandler handler;
+    DeferredHandler deferred = {};
 };
 
 // Checks `args` against `specs`; returns the rejection message, if any.
@@ -61,7 +68,7 @@ class CommandRegistry {
 public:
     explicit CommandRegistry(Executor& executor) : executor_(executor) {}
 
-    void add(CommandSpec spec);
+    void add(CommandSpec def);
     bool has(const std::string& name) const { return commands_.contains(name); }
 
     // Call on the main thread. `reply` runs on the main thread, exactly once.

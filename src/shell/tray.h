@@ -28,7 +28,7 @@ class Tray {
 public:
     virtual ~Tray() = default;
     // Builds the icon and menu; `onSelect` receives an entry's id, on the main thread.
-    virtual Result<void> create(const TraySpec& spec,
+    virtual Result<void> create(const TraySpec& def,
                                 std::function<void(const std::string&)> onSelect) = 0;
     // Shows `accelerator` beside the entry, or no hint when empty.
     virtual Result<void> setHint(const std::string& id,

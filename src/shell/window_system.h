@@ -1,5 +1,6 @@
 #pragma once
 // Windows by label, each a webview showing one page of the embedded bundle.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,13 +39,28 @@ struct WindowSpec {
 class WindowSystem : public EventSink {
 public:
     // All calls on the main thread.
-    virtual Result<void> create(const WindowSpec& spec) = 0;
+    virtual Result<void> create(const WindowSpec& def) = 0;
     virtual bool exists(const std::string& label) const = 0;
     // Asks the window to close; a missing window is ignored.
     virtual void close(const std::string& label) = 0;
     virtual Result<void> show(const std::string& label) = 0;
     virtual Result<void> unminimize(const std::string& label) = 0;
     virtual Result<void> focus(const std::string& label) = 0;
+
+    // Called on the main thread once a window has gone, however it went.
+    void onWindowGone(std::function<void(const std::string& label)> listener) {
+        windowGone_ = std::move(listener);
+    }
+
+protected:
+    void notifyWindowGone(const std::string& label) {
+        if (windowGone_) {
+            windowGone_(label);
+        }
+    }
+
+private:
+    std::function<void(const std::string&)> windowGone_;
 };
 
 }  // namespace vk

@@ -12,9 +12,9 @@ namespace {
 // Records what the host asked of the window system.
 class RecordingWindows final : public WindowSystem {
 public:
-    Result<void> create(const WindowSpec& spec) override {
-        created.push_back(spec);
-        open[spec.label] = true;
+    Result<void> create(const WindowSpec& def) override {
+        created.push_back(def);
+        open[def.label] = true;
         return {};
     }
     bool exists(const std::string& label) const override { return open.contains(label); }

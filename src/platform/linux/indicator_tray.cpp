@@ -29,7 +29,7 @@ IndicatorTray::~IndicatorTray() {
     }
 }
 
-Result<void> IndicatorTray::create(const TraySpec& spec,
+Result<void> IndicatorTray::create(const TraySpec& def,
                                    std::function<void(const std::string&)> onSelect) {
     if (indicator_ != nullptr) {
         return fail("the tray icon already exists");
@@ -40,8 +40,8 @@ Result<void> IndicatorTray::create(const TraySpec& spec,
     }
     {
         std::ofstream out(iconFolder_ / (std::string(kIconName) + ".png"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(spec.iconPng.data()),
-                  static_cast<std::streamsize>(spec.iconPng.size()));
+        out.write(reinterpret_cast<const char*>(def.iconPng.data()),
+                  static_cast<std::streamsize>(def.iconPng.size()));
         if (!out) {
             return fail("cannot write the tray icon");
         }
@@ -50,7 +50,7 @@ Result<void> IndicatorTray::create(const TraySpec& spec,
 
     menu_ = gtk_menu_new();
     g_object_ref_sink(menu_);
-    for (const auto& entry : spec.menu) {
+    for (const auto& entry : def.menu) {
         if (entry.id.empty()) {
             gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
             continue;
@@ -70,13 +70,13 @@ Result<void> IndicatorTray::create(const TraySpec& spec,
     }
     gtk_widget_show_all(menu_);
 
-    indicator_ = app_indicator_new_with_path(spec.id.c_str(), kIconName,
+    indicator_ = app_indicator_new_with_path(def.id.c_str(), kIconName,
                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                              iconFolder_.c_str());
     if (indicator_ == nullptr) {
         return fail("cannot create the tray icon");
     }
-    app_indicator_set_title(indicator_, spec.tooltip.c_str());
+    app_indicator_set_title(indicator_, def.tooltip.c_str());
     app_indicator_set_menu(indicator_, GTK_MENU(menu_));
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
     return {};

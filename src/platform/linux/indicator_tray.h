@@ -19,7 +19,7 @@ public:
     explicit IndicatorTray(std::filesystem::path iconFolder) : iconFolder_(std::move(iconFolder)) {}
     ~IndicatorTray() override;
 
-    Result<void> create(const TraySpec& spec,
+    Result<void> create(const TraySpec& def,
                         std::function<void(const std::string&)> onSelect) override;
     Result<void> setHint(const std::string& id,
                          const std::optional<std::string>& accelerator) override;

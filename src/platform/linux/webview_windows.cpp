@@ -182,15 +182,17 @@ std::string WebViewWindows::labelOf(WebKitWebView* view) const {
 void WebViewWindows::forget(Window* window) {
     const auto it = windows_.find(window->label);
     if (it != windows_.end() && it->second.get() == window) {
+        const std::string label = window->label;
         windows_.erase(it);
+        notifyWindowGone(label);
     }
 }
 
-Result<void> WebViewWindows::create(const WindowSpec& spec) {
-    if (find(spec.label) != nullptr) {
-        return fail("a window labelled " + spec.label + " already exists");
+Result<void> WebViewWindows::create(const WindowSpec& def) {
+    if (find(def.label) != nullptr) {
+        return fail("a window labelled " + def.label + " already exists");
     }
-    auto window = std::make_unique<Window>(*this, spec.label);
+    auto window = std::make_unique<Window>(*this, def.label);
 
     window->contents.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler_with_reply(
@@ -211,42 +213,42 @@ Result<void> WebViewWindows::create(const WindowSpec& spec) {
 
     window->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* gtkWindow = GTK_WINDOW(window->widget);
-    gtk_window_set_title(gtkWindow, spec.title.c_str());
-    if (spec.size) {
-        gtk_window_set_default_size(gtkWindow, static_cast<int>(spec.size->width),
-                                    static_cast<int>(spec.size->height));
+    gtk_window_set_title(gtkWindow, def.title.c_str());
+    if (def.size) {
+        gtk_window_set_default_size(gtkWindow, static_cast<int>(def.size->width),
+                                    static_cast<int>(def.size->height));
     }
-    if (spec.minSize) {
+    if (def.minSize) {
         GdkGeometry hints{};
-        hints.min_width = static_cast<int>(spec.minSize->width);
-        hints.min_height = static_cast<int>(spec.minSize->height);
+        hints.min_width = static_cast<int>(def.minSize->width);
+        hints.min_height = static_cast<int>(def.minSize->height);
         gtk_window_set_geometry_hints(gtkWindow, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    if (spec.position) {
-        gtk_window_move(gtkWindow, static_cast<int>(spec.position->x),
-                        static_cast<int>(spec.position->y));
+    if (def.position) {
+        gtk_window_move(gtkWindow, static_cast<int>(def.position->x),
+                        static_cast<int>(def.position->y));
     } else {
         gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
     }
-    gtk_window_set_decorated(gtkWindow, spec.decorated);
-    gtk_window_set_resizable(gtkWindow, spec.resizable);
-    gtk_window_set_keep_above(gtkWindow, spec.alwaysOnTop);
-    gtk_window_set_skip_taskbar_hint(gtkWindow, spec.skipTaskbar);
-    gtk_window_set_skip_pager_hint(gtkWindow, spec.skipTaskbar);
-    gtk_window_set_accept_focus(gtkWindow, spec.takesFocus);
-    gtk_window_set_focus_on_map(gtkWindow, spec.takesFocus);
+    gtk_window_set_decorated(gtkWindow, def.decorated);
+    gtk_window_set_resizable(gtkWindow, def.resizable);
+    gtk_window_set_keep_above(gtkWindow, def.alwaysOnTop);
+    gtk_window_set_skip_taskbar_hint(gtkWindow, def.skipTaskbar);
+    gtk_window_set_skip_pager_hint(gtkWindow, def.skipTaskbar);
+    gtk_window_set_accept_focus(gtkWindow, def.takesFocus);
+    gtk_window_set_focus_on_map(gtkWindow, def.takesFocus);
     gtk_container_add(GTK_CONTAINER(window->widget), GTK_WIDGET(window->view));
     g_signal_connect(window->widget, "destroy", G_CALLBACK(Window::onDestroy), window.get());
 
-    webkit_web_view_load_uri(window->view, bundleUrl(spec.page).c_str());
+    webkit_web_view_load_uri(window->view, bundleUrl(def.page).c_str());
     gtk_widget_show(GTK_WIDGET(window->view));
-    if (spec.visible) {
+    if (def.visible) {
         gtk_widget_show(window->widget);
-        if (spec.takesFocus) {
+        if (def.takesFocus) {
             gtk_window_present(gtkWindow);
         }
     }
-    windows_.emplace(spec.label, std::move(window));
+    windows_.emplace(def.label, std::move(window));
     return {};
 }
 
@@ -260,6 +262,7 @@ void WebViewWindows::close(const std::string& label) {
     // The page asking may be the one closing: hide now, destroy once its call returned.
     std::shared_ptr<Window> closing(std::move(it->second));
     windows_.erase(it);
+    notifyWindowGone(label);
     if (closing->widget != nullptr) {
         gtk_widget_hide(closing->widget);
     }

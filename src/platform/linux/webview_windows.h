@@ -20,7 +20,7 @@ public:
 
     void attachBridge(const Bridge& bridge) { bridge_ = &bridge; }
 
-    Result<void> create(const WindowSpec& spec) override;
+    Result<void> create(const WindowSpec& def) override;
     bool exists(const std::string& label) const override;
     void close(const std::string& label) override;
     Result<void> show(const std::string& label) override;
