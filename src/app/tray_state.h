@@ -13,7 +13,7 @@ struct TrayEntries {
 };
 
 class TrayState {
-public:
+  public:
     void set(TrayEntries entries) {
         std::lock_guard lock(mutex_);
         entries_ = std::move(entries);
@@ -23,7 +23,7 @@ public:
         return entries_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::optional<TrayEntries> entries_;
 };

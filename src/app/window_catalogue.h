@@ -6,7 +6,15 @@
 
 namespace vk {
 
+inline constexpr LogicalSize kPanelSize{420, 540};
+inline constexpr double kCollectWidth = 360;
+inline constexpr double kDocumentsWidth = 440;
+
 WindowSpec engineWindow();
 WindowSpec mainWindow(const std::string& route);
+WindowSpec overlayWindow(const std::string& mode, LogicalPoint position, LogicalSize size);
+WindowSpec panelWindow(long long captureId, LogicalPoint position);
+WindowSpec collectWindow(LogicalPoint position);
+WindowSpec documentsWindow(LogicalPoint position);
 
 }  // namespace vk

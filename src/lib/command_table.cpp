@@ -1,9 +1,13 @@
 #include "lib/command_table.h"
 
+#include <chrono>
+
+#include "app/floating_windows.h"
 #include "app/main_window.h"
 #include "documents/ocr_image_command.h"
 #include "lib/build_info.h"
 #include "lib/log.h"
+#include "system/feedback_file.h"
 #include "system/screen_permission.h"
 
 namespace vk {
@@ -19,7 +23,9 @@ CommandResult nothingOr(const Result<void>& done) {
 }
 
 void registerShellFacilities(CommandRegistry& registry, AppHandle& app) {
-    registry.add({"shell:emit", {{"event", A::String}, {"payload", A::Any}}, Runs::OnMainThread,
+    registry.add({"shell:emit",
+                  {{"event", A::String}, {"payload", A::Any}},
+                  Runs::OnMainThread,
                   [&app](const CommandRequest& r) -> CommandResult {
                       const auto name = r.args["event"].get<std::string>();
                       if (!isValidEventName(name)) {
@@ -40,15 +46,82 @@ void registerShellFacilities(CommandRegistry& registry, AppHandle& app) {
                                         r.args["payload"]);
                       return CommandOutput::nothing();
                   }});
-    registry.add({"shell:clipboard_write_text", {{"text", A::String}}, Runs::OnMainThread,
+    registry.add({"shell:clipboard_write_text",
+                  {{"text", A::String}},
+                  Runs::OnMainThread,
                   [&app](const CommandRequest& r) {
                       return nothingOr(
                           app.platform.clipboard().writeText(r.args["text"].get<std::string>()));
                   }});
-    registry.add({"shell:clipboard_write_html", {{"html", A::String}, {"text", A::String}},
-                  Runs::OnMainThread, [&app](const CommandRequest& r) {
+    registry.add({"shell:clipboard_write_html",
+                  {{"html", A::String}, {"text", A::String}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
                       return nothingOr(app.platform.clipboard().writeHtml(
                           r.args["html"].get<std::string>(), r.args["text"].get<std::string>()));
+                  }});
+}
+
+std::optional<Selection> selectionOf(const Json& value) {
+    for (const char* key : {"x", "y", "w", "h"}) {
+        if (!value.contains(key) || !value[key].is_number()) {
+            return std::nullopt;
+        }
+    }
+    return Selection{value["x"].get<double>(), value["y"].get<double>(), value["w"].get<double>(),
+                     value["h"].get<double>()};
+}
+
+void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
+    registry.add(
+        {"open_main", {{"route", A::String}}, Runs::OnMainThread, [&app](const CommandRequest& r) {
+             return nothingOr(
+                 openMain(app.platform.windows(), app.events, r.args["route"].get<std::string>()));
+         }});
+    registry.add({"show_panel",
+                  {{"captureId", A::Integer}, {"selection", A::Object}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      const auto selection = selectionOf(r.args["selection"]);
+                      if (!selection) {
+                          return CommandResult(
+                              fail("command show_panel: argument \"selection\" needs the "
+                                   "numbers x, y, w and h"));
+                      }
+                      return nothingOr(
+                          showPanel(app, r.args["captureId"].get<long long>(), *selection));
+                  }});
+    registry.add({"open_collect", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      return nothingOr(openCollect(app));
+                  }});
+    registry.add({"open_documents", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      return nothingOr(openDocuments(app));
+                  }});
+    registry.add({"close_window",
+                  {{"label", A::String}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      app.platform.windows().close(r.args["label"].get<std::string>());
+                      return CommandResult(CommandOutput::nothing());
+                  }});
+    // Moving and resizing ignore a missing window and any failure.
+    registry.add({"move_window",
+                  {{"label", A::String}, {"x", A::Number}, {"y", A::Number}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      (void)app.platform.windows().setPosition(
+                          r.args["label"].get<std::string>(),
+                          {r.args["x"].get<double>(), r.args["y"].get<double>()});
+                      return CommandResult(CommandOutput::nothing());
+                  }});
+    registry.add({"resize_window",
+                  {{"label", A::String}, {"width", A::Number}, {"height", A::Number}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      (void)app.platform.windows().setSize(
+                          r.args["label"].get<std::string>(),
+                          {r.args["width"].get<double>(), r.args["height"].get<double>()});
+                      return CommandResult(CommandOutput::nothing());
                   }});
 }
 
@@ -68,25 +141,34 @@ void registerCommands(CommandRegistry& registry, AppHandle& app) {
                       openScreenSettings();
                       return CommandResult(CommandOutput::nothing());
                   }});
-    registry.add({"report_error", {{"message", A::String}, {"stack", A::Any}}, Runs::OnMainThread,
+    registry.add({"report_error",
+                  {{"message", A::String}, {"stack", A::Any}},
+                  Runs::OnMainThread,
                   [](const CommandRequest& r) {
-                      std::string text = "page " + r.window + ": " +
-                                         r.args["message"].get<std::string>();
+                      std::string text =
+                          "page " + r.window + ": " + r.args["message"].get<std::string>();
                       if (r.args["stack"].is_string()) {
                           text += "\n" + r.args["stack"].get<std::string>();
                       }
                       log::error(text);
                       return CommandResult(CommandOutput::nothing());
                   }});
-    registry.add({"open_main", {{"route", A::String}}, Runs::OnMainThread,
+    registerWindowCommands(registry, app);
+    registry.add({"save_feedback",
+                  {{"message", A::String}, {"email", A::String, true}},
+                  Runs::OnMainThread,
                   [&app](const CommandRequest& r) {
-                      return nothingOr(openMain(app.platform.windows(), app.events,
-                                                r.args["route"].get<std::string>()));
-                  }});
-    registry.add({"close_window", {{"label", A::String}}, Runs::OnMainThread,
-                  [&app](const CommandRequest& r) {
-                      app.platform.windows().close(r.args["label"].get<std::string>());
-                      return CommandResult(CommandOutput::nothing());
+                      Feedback feedback{r.args["message"].get<std::string>(), std::nullopt,
+                                        build::kVersion, app.platform.osWord()};
+                      if (r.args.contains("email") && r.args["email"].is_string()) {
+                          feedback.email = r.args["email"].get<std::string>();
+                      }
+                      auto saved = saveFeedback(app.folders.data / "feedback", feedback,
+                                                std::chrono::system_clock::now());
+                      if (!saved) {
+                          return CommandResult(Error{saved.error()});
+                      }
+                      return CommandResult(CommandOutput::json(saved.value().string()));
                   }});
     registry.add({"ocr_image", {}, Runs::InBackground, ocrImageCommand});
 }

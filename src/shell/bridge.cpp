@@ -78,8 +78,10 @@ void Bridge::rawCommand(PageRequest request, RespondFn respond) const {
         }
         auto& output = result.value();
         if (output.bytes) {
-            respond(PageResponse{200, output.contentType,
-                                 std::string(output.bytes->begin(), output.bytes->end()), {}});
+            respond(PageResponse{200,
+                                 output.contentType,
+                                 std::string(output.bytes->begin(), output.bytes->end()),
+                                 {}});
         } else {
             respond(PageResponse{200, "application/json", output.value.dump(), {}});
         }

@@ -31,9 +31,11 @@ struct PageResponse {
 using RespondFn = std::function<void(PageResponse)>;
 
 class Bridge {
-public:
+  public:
     Bridge(const CommandRegistry& commands, BundleLookup bundle, std::string contentPolicy)
-        : commands_(commands), bundle_(std::move(bundle)), contentPolicy_(std::move(contentPolicy)) {}
+        : commands_(commands),
+          bundle_(std::move(bundle)),
+          contentPolicy_(std::move(contentPolicy)) {}
 
     // A JSON command from a page. `reply` runs on the main thread, exactly once.
     void command(const std::string& window, const std::string& name, Json args,
@@ -42,7 +44,7 @@ public:
     // A request to the bundle scheme. `respond` runs on the main thread, exactly once.
     void request(PageRequest request, RespondFn respond) const;
 
-private:
+  private:
     void rawCommand(PageRequest request, RespondFn respond) const;
 
     const CommandRegistry& commands_;

@@ -8,7 +8,7 @@
 namespace vk {
 
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     virtual Result<void> writeText(const std::string& text) = 0;
     // Offers the HTML and its plain-text alternative together.

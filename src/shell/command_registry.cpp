@@ -82,7 +82,11 @@ std::optional<std::string> checkArguments(const std::string& command,
     }
     for (const auto& def : specs) {
         const auto it = args.find(def.name);
-        if (it == args.end() || (it->is_null() && def.type != ArgType::Any)) {
+        const bool absent = it == args.end() || (it->is_null() && def.type != ArgType::Any);
+        if (absent && def.optional) {
+            continue;
+        }
+        if (absent) {
             return "command " + command + ": missing argument \"" + def.name + "\"";
         }
         if (!matches(def.type, *it)) {
@@ -142,13 +146,12 @@ void CommandRegistry::dispatch(const std::string& name, CommandRequest request,
         return;
     }
     // The def is owned by the registry, which outlives every command it runs.
-    executor_.runInBackground([this, &def, request = std::move(request),
-                               finish = std::move(finish)]() mutable {
-        auto result = std::make_shared<CommandResult>(runGuarded(def, request));
-        executor_.postToMain([result, finish = std::move(finish)]() mutable {
-            finish(std::move(*result));
+    executor_.runInBackground(
+        [this, &def, request = std::move(request), finish = std::move(finish)]() mutable {
+            auto result = std::make_shared<CommandResult>(runGuarded(def, request));
+            executor_.postToMain(
+                [result, finish = std::move(finish)]() mutable { finish(std::move(*result)); });
         });
-    });
 }
 
 }  // namespace vk

@@ -19,6 +19,7 @@ enum class ArgType { String, Number, Integer, Boolean, Object, StringArray, Any 
 struct ArgSpec {
     std::string name;
     ArgType type;
+    bool optional = false;  // may be missing or null
 };
 
 struct CommandRequest {
@@ -29,9 +30,9 @@ struct CommandRequest {
 };
 
 struct CommandOutput {
-    Json value;                   // JSON result; null means "nothing"
-    std::optional<Bytes> bytes;   // raw result instead of JSON
-    std::string contentType;      // of the raw result
+    Json value;                  // JSON result; null means "nothing"
+    std::optional<Bytes> bytes;  // raw result instead of JSON
+    std::string contentType;     // of the raw result
 
     static CommandOutput json(Json value) { return CommandOutput{std::move(value), {}, {}}; }
     static CommandOutput nothing() { return json(nullptr); }
@@ -65,7 +66,7 @@ std::optional<std::string> checkArguments(const std::string& command,
                                           const std::vector<ArgSpec>& specs, const Json& args);
 
 class CommandRegistry {
-public:
+  public:
     explicit CommandRegistry(Executor& executor) : executor_(executor) {}
 
     void add(CommandSpec def);
@@ -74,7 +75,7 @@ public:
     // Call on the main thread. `reply` runs on the main thread, exactly once.
     void dispatch(const std::string& name, CommandRequest request, ReplyFn reply) const;
 
-private:
+  private:
     Executor& executor_;
     std::map<std::string, CommandSpec, std::less<>> commands_;
 };

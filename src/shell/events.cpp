@@ -20,8 +20,8 @@ bool isValidEventName(const std::string& name) {
         return false;
     }
     for (char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                             c == ':' || c == '_';
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '_';
         if (!allowed) {
             return false;
         }

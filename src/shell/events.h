@@ -11,7 +11,7 @@ namespace vk {
 
 // Delivers an event to pages; implemented by the window system, called on the main thread.
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     // `label` empty: every window.
     virtual void deliverEvent(const std::optional<std::string>& label, const std::string& name,
@@ -19,14 +19,14 @@ public:
 };
 
 class EventHub {
-public:
+  public:
     EventHub(Executor& executor, EventSink& sink) : executor_(executor), sink_(sink) {}
 
     // Both may be called from any thread; delivery happens on the main thread.
     void emitAll(std::string name, Json payload = nullptr);
     void emitTo(std::string label, std::string name, Json payload = nullptr);
 
-private:
+  private:
     Executor& executor_;
     EventSink& sink_;
 };

@@ -8,7 +8,7 @@ namespace vk {
 using Task = std::function<void()>;
 
 class Executor {
-public:
+  public:
     virtual ~Executor() = default;
     // Runs `task` on a background worker; never on the calling thread.
     virtual void runInBackground(Task task) = 0;

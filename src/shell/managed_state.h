@@ -9,7 +9,7 @@
 namespace vk {
 
 class ManagedState {
-public:
+  public:
     template <class T>
     T& manage(std::unique_ptr<T> object) {
         T& ref = *object;
@@ -26,7 +26,7 @@ public:
         return *static_cast<T*>(it->second.get());
     }
 
-private:
+  private:
     std::map<std::type_index, std::shared_ptr<void>> objects_;
 };
 

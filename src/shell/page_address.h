@@ -11,8 +11,8 @@ inline constexpr std::string_view kBundleOrigin = "app://localhost";
 // Raw-byte commands are sent as POST requests to this path followed by the name.
 inline constexpr std::string_view kCommandPath = "/__command/";
 
-inline constexpr std::array<std::string_view, 6> kWindowLabels = {
-    "collect", "documents", "engine", "main", "overlay", "panel"};
+inline constexpr std::array<std::string_view, 6> kWindowLabels = {"collect", "documents", "engine",
+                                                                  "main",    "overlay",   "panel"};
 
 bool isWindowLabel(std::string_view label);
 

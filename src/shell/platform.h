@@ -6,6 +6,7 @@
 
 #include "lib/result.h"
 #include "shell/clipboard.h"
+#include "shell/displays.h"
 #include "shell/executor.h"
 #include "shell/tray.h"
 #include "shell/window_system.h"
@@ -15,10 +16,11 @@ namespace vk {
 class Bridge;
 
 class Platform : public Executor {
-public:
+  public:
     virtual WindowSystem& windows() = 0;
     virtual Tray& tray() = 0;
     virtual Clipboard& clipboard() = 0;
+    virtual const Displays& displays() const = 0;
 
     // Connects pages to the host; call once, before the first window is created.
     virtual void attachBridge(const Bridge& bridge) = 0;

@@ -11,7 +11,7 @@
 namespace vk {
 
 class TaskPool {
-public:
+  public:
     explicit TaskPool(unsigned workers);
     ~TaskPool();
     TaskPool(const TaskPool&) = delete;
@@ -19,7 +19,7 @@ public:
 
     void submit(std::function<void()> task);
 
-private:
+  private:
     void workerLoop(std::stop_token stop);
 
     std::mutex mutex_;

@@ -25,7 +25,7 @@ struct TraySpec {
 };
 
 class Tray {
-public:
+  public:
     virtual ~Tray() = default;
     // Builds the icon and menu; `onSelect` receives an entry's id, on the main thread.
     virtual Result<void> create(const TraySpec& def,

@@ -19,6 +19,23 @@ struct LogicalPoint {
     double y = 0;
 };
 
+struct PhysicalPoint {
+    int x = 0;
+    int y = 0;
+};
+
+struct PhysicalSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Where a window is, in the window system's physical pixels, and its scale factor.
+struct WindowGeometry {
+    double scale = 1;
+    PhysicalPoint outerPosition;
+    PhysicalSize size;
+};
+
 struct WindowSpec {
     std::string label;
     std::string page;  // bundle address with its fragment, e.g. "index.html#/engine"
@@ -37,7 +54,7 @@ struct WindowSpec {
 };
 
 class WindowSystem : public EventSink {
-public:
+  public:
     // All calls on the main thread.
     virtual Result<void> create(const WindowSpec& def) = 0;
     virtual bool exists(const std::string& label) const = 0;
@@ -46,20 +63,23 @@ public:
     virtual Result<void> show(const std::string& label) = 0;
     virtual Result<void> unminimize(const std::string& label) = 0;
     virtual Result<void> focus(const std::string& label) = 0;
+    virtual Result<WindowGeometry> geometry(const std::string& label) const = 0;
+    virtual Result<void> setPosition(const std::string& label, LogicalPoint position) = 0;
+    virtual Result<void> setSize(const std::string& label, LogicalSize size) = 0;
 
     // Called on the main thread once a window has gone, however it went.
     void onWindowGone(std::function<void(const std::string& label)> listener) {
         windowGone_ = std::move(listener);
     }
 
-protected:
+  protected:
     void notifyWindowGone(const std::string& label) {
         if (windowGone_) {
             windowGone_(label);
         }
     }
 
-private:
+  private:
     std::function<void(const std::string&)> windowGone_;
 };
 

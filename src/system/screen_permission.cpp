@@ -2,7 +2,9 @@
 
 namespace vk {
 
-Json screenPermission() { return "not_required"; }
+Json screenPermission() {
+    return "not_required";
+}
 
 void openScreenSettings() {}
 

@@ -24,7 +24,7 @@ std::optional<BundleFile> fakeBundle(std::string_view path) {
 }
 
 class BridgeTest : public ::testing::Test {
-protected:
+  protected:
     BridgeTest() : registry_(executor_), bridge_(registry_, fakeBundle, "default-src 'self'") {
         registry_.add({"echo_bytes", {}, Runs::OnMainThread, [](const CommandRequest& r) {
                            if (!r.rawBody) {

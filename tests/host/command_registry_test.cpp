@@ -57,7 +57,9 @@ TEST(CommandRegistry, RejectsBadCallsWithoutRunningTheCommand) {
     TestExecutor executor;
     CommandRegistry registry(executor);
     int runs = 0;
-    registry.add({"start_capture", {{"mode", ArgType::String}}, Runs::OnMainThread,
+    registry.add({"start_capture",
+                  {{"mode", ArgType::String}},
+                  Runs::OnMainThread,
                   [&runs](const CommandRequest&) {
                       ++runs;
                       return CommandResult(CommandOutput::nothing());
@@ -70,10 +72,10 @@ TEST(CommandRegistry, RejectsBadCallsWithoutRunningTheCommand) {
     registry.dispatch("no_such_command", {"main", Json::object(), {}, {}}, collect);
 
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(errors, (std::vector<std::string>{
-                          "command start_capture: argument \"mode\" must be a string",
-                          "command start_capture: missing argument \"mode\"",
-                          "unknown command \"no_such_command\""}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"command start_capture: argument \"mode\" must be a string",
+                                        "command start_capture: missing argument \"mode\"",
+                                        "unknown command \"no_such_command\""}));
 }
 
 TEST(CommandRegistry, RunsBackgroundCommandsOffTheCallingThreadAndRepliesOnMain) {

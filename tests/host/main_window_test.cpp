@@ -4,38 +4,13 @@
 
 #include <map>
 
+#include "recording_windows.h"
 #include "test_executor.h"
 
 namespace vk {
 namespace {
 
-// Records what the host asked of the window system.
-class RecordingWindows final : public WindowSystem {
-public:
-    Result<void> create(const WindowSpec& def) override {
-        created.push_back(def);
-        open[def.label] = true;
-        return {};
-    }
-    bool exists(const std::string& label) const override { return open.contains(label); }
-    void close(const std::string& label) override { open.erase(label); }
-    Result<void> show(const std::string&) override { return {}; }
-    Result<void> unminimize(const std::string&) override { return {}; }
-    Result<void> focus(const std::string&) override { return {}; }
-    void deliverEvent(const std::optional<std::string>& label, const std::string& name,
-                      const Json& payload) override {
-        events.push_back({label.value_or("*"), name, payload});
-    }
-
-    struct Event {
-        std::string label;
-        std::string name;
-        Json payload;
-    };
-    std::vector<WindowSpec> created;
-    std::vector<Event> events;
-    std::map<std::string, bool> open;
-};
+using testing::RecordingWindows;
 
 TEST(MainWindow, OpensOnceThenNavigates) {
     testing::TestExecutor executor;

@@ -34,14 +34,30 @@ std::optional<GdkModifierType> modifierFor(const std::string& name) {
 
 guint keyvalFor(const std::string& name) {
     static const std::map<std::string, guint> named = {
-        {"Space", GDK_KEY_space},       {"Enter", GDK_KEY_Return},     {"Tab", GDK_KEY_Tab},
-        {"Backspace", GDK_KEY_BackSpace}, {"Delete", GDK_KEY_Delete},  {"Up", GDK_KEY_Up},
-        {"Down", GDK_KEY_Down},         {"Left", GDK_KEY_Left},        {"Right", GDK_KEY_Right},
-        {"Home", GDK_KEY_Home},         {"End", GDK_KEY_End},          {"PageUp", GDK_KEY_Page_Up},
-        {"PageDown", GDK_KEY_Page_Down}, {"-", GDK_KEY_minus},         {"=", GDK_KEY_equal},
-        {",", GDK_KEY_comma},           {".", GDK_KEY_period},         {"/", GDK_KEY_slash},
-        {";", GDK_KEY_semicolon},       {"'", GDK_KEY_apostrophe},     {"`", GDK_KEY_grave},
-        {"[", GDK_KEY_bracketleft},     {"]", GDK_KEY_bracketright},   {"\\", GDK_KEY_backslash},
+        {"Space", GDK_KEY_space},
+        {"Enter", GDK_KEY_Return},
+        {"Tab", GDK_KEY_Tab},
+        {"Backspace", GDK_KEY_BackSpace},
+        {"Delete", GDK_KEY_Delete},
+        {"Up", GDK_KEY_Up},
+        {"Down", GDK_KEY_Down},
+        {"Left", GDK_KEY_Left},
+        {"Right", GDK_KEY_Right},
+        {"Home", GDK_KEY_Home},
+        {"End", GDK_KEY_End},
+        {"PageUp", GDK_KEY_Page_Up},
+        {"PageDown", GDK_KEY_Page_Down},
+        {"-", GDK_KEY_minus},
+        {"=", GDK_KEY_equal},
+        {",", GDK_KEY_comma},
+        {".", GDK_KEY_period},
+        {"/", GDK_KEY_slash},
+        {";", GDK_KEY_semicolon},
+        {"'", GDK_KEY_apostrophe},
+        {"`", GDK_KEY_grave},
+        {"[", GDK_KEY_bracketleft},
+        {"]", GDK_KEY_bracketright},
+        {"\\", GDK_KEY_backslash},
     };
     if (const auto it = named.find(name); it != named.end()) {
         return it->second;

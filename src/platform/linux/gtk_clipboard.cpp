@@ -15,7 +15,9 @@ struct Offer {
 
 enum Target : guint { kHtml = 1, kText = 2 };
 
-::GtkClipboard* systemClipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+::GtkClipboard* systemClipboard() {
+    return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+}
 
 }  // namespace
 

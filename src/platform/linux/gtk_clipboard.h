@@ -5,7 +5,7 @@
 namespace vk::gtk {
 
 class GtkClipboard final : public Clipboard {
-public:
+  public:
     Result<void> writeText(const std::string& text) override;
     Result<void> writeHtml(const std::string& html, const std::string& text) override;
 };

@@ -10,6 +10,7 @@
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/webview_windows.h"
+#include "platform/linux/x11_displays.h"
 #include "shell/platform.h"
 #include "shell/task_pool.h"
 
@@ -17,7 +18,7 @@ namespace vk {
 namespace {
 
 class GtkPlatform final : public Platform {
-public:
+  public:
     explicit GtkPlatform(const PlatformOptions& options)
         : pool_(std::max(4u, std::thread::hardware_concurrency())),
           tray_(options.runtimeFolder / "tray") {
@@ -36,6 +37,7 @@ public:
     WindowSystem& windows() override { return windows_; }
     Tray& tray() override { return tray_; }
     Clipboard& clipboard() override { return clipboard_; }
+    const Displays& displays() const override { return displays_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
     void runInBackground(Task task) override { pool_.submit(std::move(task)); }
@@ -57,11 +59,12 @@ public:
 
     const char* osWord() const override { return "linux"; }
 
-private:
+  private:
     TaskPool pool_;
     gtk::WebViewWindows windows_;
     gtk::IndicatorTray tray_;
     gtk::GtkClipboard clipboard_;
+    gtk::X11Displays displays_;
     int exitCode_ = 0;
 };
 

@@ -63,16 +63,17 @@ Result<void> IndicatorTray::create(const TraySpec& def,
                 d->tray->onSelect_(d->id);
             }),
             data.release(),
-            [](gpointer user, GClosure*) { std::unique_ptr<ItemData>(static_cast<ItemData*>(user)); },
+            [](gpointer user, GClosure*) {
+                std::unique_ptr<ItemData>(static_cast<ItemData*>(user));
+            },
             GConnectFlags{});
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
         items_[entry.id] = item;
     }
     gtk_widget_show_all(menu_);
 
-    indicator_ = app_indicator_new_with_path(def.id.c_str(), kIconName,
-                                             APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                             iconFolder_.c_str());
+    indicator_ = app_indicator_new_with_path(
+        def.id.c_str(), kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconFolder_.c_str());
     if (indicator_ == nullptr) {
         return fail("cannot create the tray icon");
     }

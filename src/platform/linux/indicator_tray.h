@@ -15,7 +15,7 @@ typedef struct _AppIndicator AppIndicator;
 namespace vk::gtk {
 
 class IndicatorTray final : public Tray {
-public:
+  public:
     explicit IndicatorTray(std::filesystem::path iconFolder) : iconFolder_(std::move(iconFolder)) {}
     ~IndicatorTray() override;
 
@@ -24,7 +24,7 @@ public:
     Result<void> setHint(const std::string& id,
                          const std::optional<std::string>& accelerator) override;
 
-private:
+  private:
     std::filesystem::path iconFolder_;
     AppIndicator* indicator_ = nullptr;  // owned, released in the destructor
     GtkWidget* menu_ = nullptr;          // owned through a sunk reference

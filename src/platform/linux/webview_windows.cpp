@@ -19,7 +19,7 @@ std::string dumpJson(const Json& value) {
 
 // Keeps a page's pending command reply alive until the host answers it.
 class ScriptReply {
-public:
+  public:
     ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
     ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
@@ -36,7 +36,7 @@ public:
         webkit_script_message_reply_return_value(reply_, value.get());
     }
 
-private:
+  private:
     WebKitScriptMessageReply* reply_;
     GObjectPtr<JSCContext> context_;
 };
@@ -63,7 +63,8 @@ void finishRequest(WebKitURISchemeRequest* request, const PageResponse& response
     g_bytes_unref(body);
     GObjectPtr<WebKitURISchemeResponse> reply(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
-    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
+                                          nullptr);
     webkit_uri_scheme_response_set_content_type(reply.get(), response.contentType.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_replace(headers, "Content-Type", response.contentType.c_str());
@@ -95,7 +96,23 @@ gboolean refuseForeignNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
-GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
+
+// Floating windows draw their own card. Without a compositor transparent pixels turn
+// black, so the view keeps its opaque background and the card sits on it.
+void makeTransparent(GtkWidget* widget, WebKitWebView* view) {
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+    if (visual == nullptr || !gdk_screen_is_composited(screen)) {
+        return;
+    }
+    gtk_widget_set_visual(widget, visual);
+    gtk_widget_set_app_paintable(widget, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+}
 
 }  // namespace
 
@@ -195,8 +212,8 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     auto window = std::make_unique<Window>(*this, def.label);
 
     window->contents.reset(webkit_user_content_manager_new());
-    webkit_user_content_manager_register_script_message_handler_with_reply(
-        window->contents.get(), kHandlerName, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(window->contents.get(),
+                                                                           kHandlerName, nullptr);
     g_signal_connect(window->contents.get(), "script-message-with-reply-received::vellumkite",
                      G_CALLBACK(Window::onMessage), window.get());
 
@@ -204,9 +221,9 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
         "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
         "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
         "enable-write-console-messages-to-stdout", log::debugEnabled() ? TRUE : FALSE, nullptr);
-    window->view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
-        window->contents.get(), "settings", settings, nullptr));
+    window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                                "user-content-manager", window->contents.get(),
+                                                "settings", settings, nullptr));
     g_object_unref(settings);
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(refuseForeignNavigation), nullptr);
     g_signal_connect(window->view, "create", G_CALLBACK(refuseNewWindow), nullptr);
@@ -217,6 +234,11 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     if (def.size) {
         gtk_window_set_default_size(gtkWindow, static_cast<int>(def.size->width),
                                     static_cast<int>(def.size->height));
+        if (!def.resizable) {
+            // A fixed-size window takes its size from its content's request.
+            gtk_widget_set_size_request(GTK_WIDGET(window->view), static_cast<int>(def.size->width),
+                                        static_cast<int>(def.size->height));
+        }
     }
     if (def.minSize) {
         GdkGeometry hints{};
@@ -237,6 +259,9 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     gtk_window_set_skip_pager_hint(gtkWindow, def.skipTaskbar);
     gtk_window_set_accept_focus(gtkWindow, def.takesFocus);
     gtk_window_set_focus_on_map(gtkWindow, def.takesFocus);
+    if (def.transparent) {
+        makeTransparent(window->widget, window->view);
+    }
     gtk_container_add(GTK_CONTAINER(window->widget), GTK_WIDGET(window->view));
     g_signal_connect(window->widget, "destroy", G_CALLBACK(Window::onDestroy), window.get());
 
@@ -252,7 +277,9 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     return {};
 }
 
-bool WebViewWindows::exists(const std::string& label) const { return find(label) != nullptr; }
+bool WebViewWindows::exists(const std::string& label) const {
+    return find(label) != nullptr;
+}
 
 void WebViewWindows::close(const std::string& label) {
     const auto it = windows_.find(label);
@@ -293,6 +320,47 @@ Result<void> WebViewWindows::focus(const std::string& label) {
         return fail("no window labelled " + label);
     }
     gtk_window_present(GTK_WINDOW(window->widget));
+    return {};
+}
+
+Result<WindowGeometry> WebViewWindows::geometry(const std::string& label) const {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    GtkWindow* gtkWindow = GTK_WINDOW(window->widget);
+    const int scale = gtk_widget_get_scale_factor(window->widget);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_position(gtkWindow, &x, &y);
+    gtk_window_get_size(gtkWindow, &width, &height);
+    return WindowGeometry{
+        static_cast<double>(scale), {x * scale, y * scale}, {width * scale, height * scale}};
+}
+
+Result<void> WebViewWindows::setPosition(const std::string& label, LogicalPoint position) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    gtk_window_move(GTK_WINDOW(window->widget), static_cast<int>(position.x),
+                    static_cast<int>(position.y));
+    return {};
+}
+
+Result<void> WebViewWindows::setSize(const std::string& label, LogicalSize size) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    if (!gtk_window_get_resizable(GTK_WINDOW(window->widget))) {
+        gtk_widget_set_size_request(GTK_WIDGET(window->view), static_cast<int>(size.width),
+                                    static_cast<int>(size.height));
+    }
+    gtk_window_resize(GTK_WINDOW(window->widget), static_cast<int>(size.width),
+                      static_cast<int>(size.height));
     return {};
 }
 

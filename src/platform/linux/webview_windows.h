@@ -14,7 +14,7 @@
 namespace vk::gtk {
 
 class WebViewWindows final : public WindowSystem {
-public:
+  public:
     WebViewWindows();
     ~WebViewWindows() override;
 
@@ -26,12 +26,15 @@ public:
     Result<void> show(const std::string& label) override;
     Result<void> unminimize(const std::string& label) override;
     Result<void> focus(const std::string& label) override;
+    Result<WindowGeometry> geometry(const std::string& label) const override;
+    Result<void> setPosition(const std::string& label, LogicalPoint position) override;
+    Result<void> setSize(const std::string& label, LogicalSize size) override;
     void deliverEvent(const std::optional<std::string>& label, const std::string& name,
                       const Json& payload) override;
 
     struct Window;
 
-private:
+  private:
     Window* find(const std::string& label) const;
     std::string labelOf(WebKitWebView* view) const;
     void serveScheme(WebKitURISchemeRequest* request);

@@ -1,0 +1,49 @@
+#pragma once
+// A window system that records what the host asked of it, for tests without a display.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/window_system.h"
+
+namespace vk::testing {
+
+// Records what the host asked of the window system.
+class RecordingWindows final : public WindowSystem {
+  public:
+    Result<void> create(const WindowSpec& def) override {
+        created.push_back(def);
+        open[def.label] = true;
+        return {};
+    }
+    bool exists(const std::string& label) const override { return open.contains(label); }
+    void close(const std::string& label) override { open.erase(label); }
+    Result<void> show(const std::string&) override { return {}; }
+    Result<void> unminimize(const std::string&) override { return {}; }
+    Result<void> focus(const std::string&) override { return {}; }
+    Result<WindowGeometry> geometry(const std::string& label) const override {
+        const auto it = geometries.find(label);
+        if (it == geometries.end()) {
+            return fail("no window labelled " + label);
+        }
+        return it->second;
+    }
+    Result<void> setPosition(const std::string&, LogicalPoint) override { return {}; }
+    Result<void> setSize(const std::string&, LogicalSize) override { return {}; }
+    void deliverEvent(const std::optional<std::string>& label, const std::string& name,
+                      const Json& payload) override {
+        events.push_back({label.value_or("*"), name, payload});
+    }
+
+    struct Event {
+        std::string label;
+        std::string name;
+        Json payload;
+    };
+    std::vector<WindowSpec> created;
+    std::vector<Event> events;
+    std::map<std::string, bool> open;
+    std::map<std::string, WindowGeometry> geometries;
+};
+
+}  // namespace vk::testing
