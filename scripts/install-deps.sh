@@ -14,6 +14,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libpng-dev libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool xclip imagemagick xcompmgr trayer fonts-dejavu-core
+  tesseract-ocr python3
 )
 
 missing=()

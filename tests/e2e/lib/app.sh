@@ -7,6 +7,7 @@ trap 'cleanup_app' EXIT
 
 cleanup_app() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -KILL "$APP_PID" || true; fi
+  if [ -n "${TRAY_PID:-}" ]; then kill "$TRAY_PID" 2>/dev/null || true; fi
   [ "${KEEP_APP_WORK:-}" = 1 ] || rm -rf "$APP_WORK"
 }
 
@@ -18,9 +19,10 @@ fail() {
 }
 
 start_app() {
+  APP_EXE=$1
   mkdir -p "$APP_WORK/home"
   XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
-    HOME=$APP_WORK/home VELLUMKITE_LOG=debug "$@" >"$APP_LOG" 2>&1 &
+    HOME=$APP_WORK/home VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
   APP_PID=$!
 }
 
@@ -51,4 +53,84 @@ wait_for_exit() {
 stop_app() {
   kill -TERM "$APP_PID"
   wait_for_exit 20
+}
+
+# Tray and window helpers; they need a tray host (start_tray) on the display.
+start_tray() {
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    --transparent false >/dev/null 2>&1 &
+  TRAY_PID=$!
+  sleep 0.5
+}
+
+window_width() {
+  xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
+}
+
+tray_icon() {
+  local deadline=$((SECONDS + 20)) icon=
+  while [ $SECONDS -lt $deadline ]; do
+    icon=$(xdotool search --onlyvisible --name '^Vellumkite$' 2>/dev/null | while read -r w; do
+      # The tray icon is the small window embedded in the tray host.
+      if [ "$(window_width "$w")" -le 64 ]; then echo "$w"; fi
+    done | head -1)
+    [ -n "$icon" ] && { echo "$icon"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# tray_choose N: opens the tray menu and activates its Nth entry (negative: from the end).
+tray_choose() {
+  local icon keys=()
+  icon=$(tray_icon) || fail "no tray icon appeared"
+  xdotool mousemove --window "$icon" 8 8 click 1
+  sleep 0.5
+  if [ "$1" -gt 0 ]; then
+    for _ in $(seq "$1"); do keys+=(Down); done
+  else
+    for _ in $(seq $((-$1))); do keys+=(Up); done
+  fi
+  xdotool key "${keys[@]}" Return
+}
+
+# wait_for_window TITLE [SECONDS]: prints the id of the one large visible window with this title.
+wait_for_window() {
+  local deadline=$((SECONDS + ${2:-20})) found=
+  while [ $SECONDS -lt $deadline ]; do
+    found=$(visible_windows "$1" | head -1)
+    if [ -n "$found" ]; then
+      sleep 0.5
+      # A window that vanished again was not the one.
+      if xdotool getwindowname "$found" >/dev/null 2>&1; then echo "$found"; return 0; fi
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# visible_windows TITLE: ids of visible top-level windows with exactly this title.
+visible_windows() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | while read -r w; do
+    if [ "$(window_width "$w")" -gt 64 ]; then echo "$w"; fi
+  done
+}
+
+# window_text WINDOW_ID: the text in the window, read by Vellumkite's own recogniser.
+window_text() {
+  timeout 10 import -window "$1" "$APP_WORK/window.png" 2>/dev/null || return 0
+  "$APP_EXE" ocr "$APP_WORK/window.png" | python3 -c 'import json,sys; print("\n".join(l["text"] for l in json.load(sys.stdin)["lines"]))'
+}
+
+# wait_for_window_text WINDOW_ID PATTERN [SECONDS]
+wait_for_window_text() {
+  local deadline=$((SECONDS + ${3:-30})) text=
+  while [ $SECONDS -lt $deadline ]; do
+    text=$(window_text "$1")
+    grep -qiE "$2" <<<"$text" && return 0
+    sleep 0.5
+  done
+  echo "window text was:" >&2
+  echo "$text" >&2
+  return 1
 }

@@ -1,0 +1,225 @@
+#include "ocr/recognize.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/png_codec.h"
+#include "ocr/ocr_cli.h"
+#include "ocr/ocr_languages.h"
+#include "ocr_test_support.h"
+
+namespace vk {
+namespace {
+
+using testing::ocrFixture;
+using testing::readBytes;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+Image filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
+    Image image{width, height, {}};
+    image.rgba.reserve(image.stride() * height);
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+        image.rgba.insert(image.rgba.end(), rgba.begin(), rgba.end());
+    }
+    return image;
+}
+
+// page-text.png: 420 x 120 greyscale, "Quarterly report" in dark grey on white at
+// (20, 38), then "Save changes to 3 files" in light grey on a dark bar that fills the
+// lower half, DejaVu Sans 20 and 18 points. Tesseract's default global threshold loses
+// part of the first line on this picture; local (Sauvola) thresholding reads both.
+// Made with ImageMagick:
+//   convert -size 420x120 xc:white -fill '#202124' -font DejaVu-Sans -pointsize 20
+//     -annotate +20+38 'Quarterly report' -fill '#2d2f33' -draw 'rectangle 0,60 419,119'
+//     -fill '#f1f3f4' -pointsize 18 -annotate +24+96 'Save changes to 3 files'
+//     -colorspace Gray -depth 8 -define png:color-type=0 -strip page-text.png
+TEST(Recognition, ReadsDarkOnLightAndLightOnDarkText) {
+    const auto result = recognizeImageFileWithSize(ocrFixture("page-text.png"));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result.value().width, 420u);
+    EXPECT_EQ(result.value().height, 120u);
+    const auto& lines = result.value().lines;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Quarterly report");
+    EXPECT_EQ(lines[1].text, "Save changes to 3 files");
+
+    // The first line's box surrounds the drawn text: left edge near x = 20, baseline 38.
+    const OcrBox& box = lines[0].box;
+    EXPECT_NEAR(box.x * 420, 20, 4);
+    EXPECT_NEAR((box.y + box.h) * 120, 38, 6);
+    EXPECT_GT(box.w * 420, 150);
+    EXPECT_LT(box.w * 420, 200);
+    // The second line lies inside the dark bar (Tesseract's word boxes for light-on-dark
+    // text may take the bar's full height, so only the bar bounds it).
+    EXPECT_GE(lines[1].box.y * 120, 59);
+    EXPECT_NEAR(lines[1].box.x * 420, 24, 8);
+    for (const auto& line : lines) {
+        EXPECT_FALSE(line.confidence.has_value());
+        EXPECT_LE(line.box.x + line.box.w, 1.0);
+        EXPECT_LE(line.box.y + line.box.h, 1.0);
+    }
+}
+
+TEST(Recognition, GivesTheSameLinesFromMemoryAndFromAFile) {
+    const auto fromFile = recognizeImageFile(ocrFixture("page-text.png"));
+    const auto fromPng = recognizePng(readBytes(ocrFixture("page-text.png")));
+    ASSERT_TRUE(fromFile) << fromFile.error();
+    ASSERT_TRUE(fromPng) << fromPng.error();
+    EXPECT_EQ(toJson(fromFile.value()), toJson(fromPng.value()));
+}
+
+TEST(Recognition, AnImageWithoutTextGivesNoLines) {
+    for (const auto colour :
+         {std::array<std::uint8_t, 4>{255, 255, 255, 255},
+          std::array<std::uint8_t, 4>{30, 30, 30, 255}, std::array<std::uint8_t, 4>{0, 0, 0, 0}}) {
+        const auto lines = recognizeImage(filled(640, 360, colour));
+        ASSERT_TRUE(lines) << lines.error();
+        EXPECT_TRUE(lines.value().empty());
+    }
+}
+
+TEST(Recognition, TransparentPixelsAreReadAsWhite) {
+    // Black text on a transparent background: stored as RGB 0,0,0 with alpha 0 around
+    // opaque black glyphs, it would be black on black without composing over white.
+    auto png = decodePng(readBytes(ocrFixture("page-text.png")));
+    ASSERT_TRUE(png) << png.error();
+    Image image = std::move(png).value();
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const std::uint8_t grey = image.rgba[i];
+        image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 0;
+        image.rgba[i + 3] = static_cast<std::uint8_t>(255 - grey);  // ink opaque, paper clear
+    }
+    const auto lines = recognizeImage(image);
+    ASSERT_TRUE(lines) << lines.error();
+    ASSERT_FALSE(lines.value().empty());
+    EXPECT_EQ(lines.value()[0].text, "Quarterly report");
+}
+
+TEST(Recognition, ReportsFailuresWithTheirCause) {
+    TempFolder scratch;
+    std::ofstream(scratch.path() / "notes.png") << "plain text, not an image";
+    const std::string prefix = kRecognitionFailedPrefix;
+    for (const auto& path : {scratch.path() / "missing.png", scratch.path() / "notes.png"}) {
+        SCOPED_TRACE(path.string());
+        const auto lines = recognizeImageFile(path);
+        ASSERT_FALSE(lines);
+        EXPECT_TRUE(lines.error().starts_with(prefix)) << lines.error();
+        EXPECT_GT(lines.error().size(), prefix.size());
+    }
+    const auto empty = recognizeImage(Image{});
+    ASSERT_FALSE(empty);
+    EXPECT_TRUE(empty.error().starts_with(prefix)) << empty.error();
+}
+
+TEST(Recognition, ReportsMissingLanguageDataOnAnyThread) {
+    // This thread's engine is already set up for the real data; a worker thread starts
+    // fresh. Either way the empty folder must be noticed.
+    ASSERT_TRUE(recognizeImageFile(ocrFixture("page-text.png")));
+    TempFolder emptyData;
+    ScopedEnv data("TESSDATA_PREFIX", emptyData.path().string());
+    const auto here = recognizeImageFile(ocrFixture("page-text.png"));
+    std::optional<Result<std::vector<OcrLine>>> there;
+    std::thread([&] { there.emplace(recognizeImageFile(ocrFixture("page-text.png"))); }).join();
+    using Lines = Result<std::vector<OcrLine>>;
+    for (const Lines* result : std::array<const Lines*, 2>{&here, &*there}) {
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error(), kNoOcrLanguageMessage);
+    }
+}
+
+TEST(Recognition, WorkersRecogniseAtTheSameTime) {
+    std::vector<std::optional<Result<std::vector<OcrLine>>>> results(3);
+    {
+        std::vector<std::jthread> workers;
+        for (auto& slot : results) {
+            workers.emplace_back(
+                [&slot] { slot.emplace(recognizeImageFile(ocrFixture("page-text.png"))); });
+        }
+    }
+    for (const auto& result : results) {
+        ASSERT_TRUE(*result) << result->error();
+        ASSERT_EQ(result->value().size(), 2u);
+        EXPECT_EQ(result->value()[1].text, "Save changes to 3 files");
+    }
+}
+
+TEST(PngCodec, DecodesPaletteTransparencyAndRoundTrips) {
+    // 2 x 1 palette image with a tRNS chunk: opaque red, half-transparent green.
+    const auto palette = decodePng(readBytes(ocrFixture("palette-alpha.png")));
+    ASSERT_TRUE(palette) << palette.error();
+    EXPECT_EQ(palette.value().width, 2u);
+    EXPECT_EQ(palette.value().height, 1u);
+    EXPECT_EQ(palette.value().rgba, (Bytes{255, 0, 0, 255, 0, 255, 0, 128}));
+
+    const auto grey = decodePng(readBytes(ocrFixture("page-text.png")));
+    ASSERT_TRUE(grey) << grey.error();
+    ASSERT_EQ(grey.value().rgba.size(), 420u * 120u * 4u);
+    EXPECT_EQ(grey.value().rgba[3], 255);  // no alpha in the file: opaque
+
+    const auto encoded = encodePng(grey.value());
+    ASSERT_TRUE(encoded) << encoded.error();
+    EXPECT_TRUE(hasPngSignature(encoded.value()));
+    const auto again = decodePng(encoded.value());
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again.value().rgba, grey.value().rgba);
+
+    EXPECT_FALSE(decodePng(Bytes{}));
+    EXPECT_FALSE(encodePng(Image{2, 2, Bytes(3)}));
+}
+
+// Runs the `ocr` subcommand with its standard output and error captured.
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int code = runOcrCli(static_cast<int>(argv.size()), argv.data());
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return {code, out.str(), err.str()};
+}
+
+TEST(OcrCommandLine, PrintsTheResultOrTheError) {
+    const auto ok = runCli({"ocr", ocrFixture("page-text.png").string()});
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.err, "");
+    const Json json = Json::parse(ok.out);
+    EXPECT_EQ(json.begin().key(), "lines");
+    EXPECT_EQ(json["width"], 420);
+    EXPECT_EQ(json["height"], 120);
+    ASSERT_EQ(json["lines"].size(), 2u);
+    EXPECT_EQ(json["lines"][0]["text"], "Quarterly report");
+
+    TempFolder scratch;
+    const auto missing = runCli({"ocr", (scratch.path() / "absent.png").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_TRUE(missing.err.starts_with(kRecognitionFailedPrefix)) << missing.err;
+
+    const auto usage = runCli({"ocr"});
+    EXPECT_EQ(usage.code, 1);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_NE(usage.err, "");
+}
+
+}  // namespace
+}  // namespace vk
