@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool xclip imagemagick xcompmgr trayer fonts-dejavu-core
   tesseract-ocr python3
+  openssl
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "app/tray_menu.h"
 
+#include "app/floating_windows.h"
 #include "app/main_window.h"
+#include "app/shortcuts.h"
 
 namespace vk {
 
@@ -29,12 +31,16 @@ void onTrayEntry(AppHandle& app, const std::string& id) {
         (void)openMain(windows, app.events, id);
     } else if (id == "quit") {
         app.platform.quit(0);
-    } else if (id == "capture" || id == "repeat") {
-        showErrorInMain(windows, app.events, "Screen capture is not available yet.");
+    } else if (id == "capture") {
+        captureFromHost(app, "single");
+    } else if (id == "repeat") {
+        captureFromHost(app, "repeat");
     } else if (id == "collect") {
-        showErrorInMain(windows, app.events, "Collect sessions are not available yet.");
+        collectAction(app);
     } else if (id == "document") {
-        showErrorInMain(windows, app.events, "Reading documents is not available yet.");
+        if (auto opened = openDocuments(app); !opened) {
+            showErrorInMain(windows, app.events, opened.error());
+        }
     }
 }
 

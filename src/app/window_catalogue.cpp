@@ -43,6 +43,7 @@ WindowSpec mainWindow(const std::string& route) {
 WindowSpec overlayWindow(const std::string& mode, LogicalPoint position, LogicalSize size) {
     WindowSpec def = floating("overlay", "index.html#/overlay?mode=" + mode, "Vellumkite capture");
     def.transparent = false;
+    def.grabsKeyboard = true;
     def.position = position;
     def.size = size;
     return def;

@@ -1,33 +1,38 @@
 #pragma once
 // The one screenshot held between freezing the screen and cutting a region from it.
-// Locked only for a short read or swap, never across a wait.
+// Locked only to swap or copy the handle, never while pixels are encoded or read.
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <utility>
 
 #include "lib/image.h"
 
 namespace vk {
 
 class CaptureState {
-public:
-    void hold(Image screenshot) {
-        std::lock_guard lock(mutex_);
-        held_ = std::move(screenshot);
-    }
-    std::optional<Image> take() {
-        std::lock_guard lock(mutex_);
-        std::optional<Image> taken = std::move(held_);
-        held_.reset();
-        return taken;
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        held_.reset();
-    }
+  public:
+    using Held = std::shared_ptr<const Image>;
 
-private:
-    std::mutex mutex_;
-    std::optional<Image> held_;
+    void hold(Image screenshot) {
+        auto held = std::make_shared<const Image>(std::move(screenshot));
+        std::lock_guard lock(mutex_);
+        held_ = std::move(held);
+    }
+    // The held screenshot, which stays held.
+    Held peek() const {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    // The held screenshot; the state is empty afterwards.
+    Held take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(held_, nullptr);
+    }
+    void release() { (void)take(); }
+
+  private:
+    mutable std::mutex mutex_;
+    Held held_;
 };
 
 }  // namespace vk

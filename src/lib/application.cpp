@@ -6,6 +6,7 @@
 #include "capture/capture_state.h"
 #include "lib/command_table.h"
 #include "lib/resources.h"
+#include "lib/sql_commands.h"
 #include "shell/content_policy.h"
 
 namespace vk {
@@ -14,13 +15,21 @@ Application::Application(Platform& platform, AppFolders folders)
     : platform_(platform),
       events_(platform, platform.windows()),
       handle_{platform, events_, state_, std::move(folders)},
-      commands_(platform) {
+      commands_(platform),
+      sql_(handle_.folders.database(), vellumkiteMigrations()) {
     state_.manage(std::make_unique<CaptureState>());
     state_.manage(std::make_unique<TrayState>());
     registerCommands(commands_, handle_);
+    registerSqlCommands(commands_, sql_);
+    // A window's database connection goes with the window.
+    platform_.windows().onWindowGone([this](const std::string& label) { sql_.closeWindow(label); });
     bridge_ = std::make_unique<Bridge>(commands_, findEmbeddedFile,
                                        contentSecurityPolicy(PolicyOrigins{}));
     platform_.attachBridge(*bridge_);
+}
+
+Application::~Application() {
+    platform_.windows().onWindowGone(nullptr);
 }
 
 Result<void> Application::setup() {
@@ -28,8 +37,9 @@ Result<void> Application::setup() {
     if (!icon) {
         return fail("the tray image is missing from this build");
     }
-    auto built = platform_.tray().create(trayMenu(Bytes(icon->begin(), icon->end())),
-                                         [this](const std::string& id) { onTrayEntry(handle_, id); });
+    auto built =
+        platform_.tray().create(trayMenu(Bytes(icon->begin(), icon->end())),
+                                [this](const std::string& id) { onTrayEntry(handle_, id); });
     if (!built) {
         return built;
     }

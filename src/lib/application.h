@@ -4,25 +4,32 @@
 #include <memory>
 
 #include "app/app_handle.h"
+#include "lib/sql_store.h"
 #include "shell/bridge.h"
 #include "shell/command_registry.h"
 
 namespace vk {
 
 class Application {
-public:
+  public:
     Application(Platform& platform, AppFolders folders);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     // Builds the tray and the engine window; the first failure is returned.
     Result<void> setup();
     int run() { return platform_.run(); }
 
-private:
+  private:
     Platform& platform_;
     EventHub events_;
     ManagedState state_;
     AppHandle handle_;
     CommandRegistry commands_;
+    // Destroyed before the commands: its workers finish their queued statements first, and
+    // their replies still go through the registry.
+    SqlStore sql_;
     std::unique_ptr<Bridge> bridge_;
 };
 

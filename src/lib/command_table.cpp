@@ -4,9 +4,13 @@
 
 #include "app/floating_windows.h"
 #include "app/main_window.h"
+#include "app/shortcuts.h"
+#include "capture/capture_commands.h"
 #include "documents/ocr_image_command.h"
 #include "lib/build_info.h"
 #include "lib/log.h"
+#include "llm/model_commands.h"
+#include "ocr/recognize.h"
 #include "system/feedback_file.h"
 #include "system/screen_permission.h"
 
@@ -125,6 +129,60 @@ void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
                   }});
 }
 
+void registerCaptureCommands(CommandRegistry& registry, AppHandle& app) {
+    registry.add({"start_capture",
+                  {{"mode", A::String}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      return nothingOr(startCapture(app, r.args["mode"].get<std::string>()));
+                  }});
+    registry.add({"get_screenshot", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      auto png = heldScreenshotPng(app.state.get<CaptureState>());
+                      if (!png) {
+                          return CommandResult(Error{png.error()});
+                      }
+                      return CommandResult(CommandOutput::raw(std::move(png).value(), "image/png"));
+                  }});
+    registry.add(
+        {"capture_selection",
+         {{"x", A::Number},
+          {"y", A::Number},
+          {"w", A::Number},
+          {"h", A::Number},
+          {"viewWidth", A::Number}},
+         Runs::InBackground,
+         [&app](const CommandRequest& r) {
+             const PageRect selection{r.args["x"].get<double>(), r.args["y"].get<double>(),
+                                      r.args["w"].get<double>(), r.args["h"].get<double>()};
+             auto result = captureSelection(app.state.get<CaptureState>(), selection,
+                                            r.args["viewWidth"].get<double>(), recognizeImage);
+             if (!result) {
+                 return CommandResult(Error{result.error()});
+             }
+             return CommandResult(CommandOutput::json(toJson(result.value())));
+         }});
+    registry.add({"close_overlay", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      closeOverlay(app);
+                      return CommandResult(CommandOutput::nothing());
+                  }});
+    registry.add({"set_shortcuts",
+                  {{"capture", A::String}, {"collect", A::String}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      Json conflicts = Json::array();
+                      for (const auto& conflict :
+                           setShortcuts(app, r.args["capture"].get<std::string>(),
+                                        r.args["collect"].get<std::string>())) {
+                          conflicts.push_back(toJson(conflict));
+                      }
+                      return CommandResult(CommandOutput::json(std::move(conflicts)));
+                  }});
+    registry.add({"pause_shortcuts", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      pauseShortcuts(app);
+                      return CommandResult(CommandOutput::nothing());
+                  }});
+}
+
 }  // namespace
 
 void registerCommands(CommandRegistry& registry, AppHandle& app) {
@@ -154,6 +212,7 @@ void registerCommands(CommandRegistry& registry, AppHandle& app) {
                       return CommandResult(CommandOutput::nothing());
                   }});
     registerWindowCommands(registry, app);
+    registerCaptureCommands(registry, app);
     registry.add({"save_feedback",
                   {{"message", A::String}, {"email", A::String, true}},
                   Runs::OnMainThread,
@@ -171,6 +230,7 @@ void registerCommands(CommandRegistry& registry, AppHandle& app) {
                       return CommandResult(CommandOutput::json(saved.value().string()));
                   }});
     registry.add({"ocr_image", {}, Runs::InBackground, ocrImageCommand});
+    registerModelCommands(registry, app);
 }
 
 }  // namespace vk

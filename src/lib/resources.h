@@ -1,5 +1,6 @@
 #pragma once
-// Files compiled into the host: the application icons and the tray image.
+// Files compiled into the host: the application icons, the tray image and the model
+// manifest.
 #include <cstddef>
 #include <optional>
 #include <string_view>

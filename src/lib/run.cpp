@@ -6,6 +6,7 @@
 #include "lib/application.h"
 #include "lib/folders.h"
 #include "lib/log.h"
+#include "llm/model_cli.h"
 #include "ocr/ocr_cli.h"
 #include "shell/platform.h"
 
@@ -14,6 +15,9 @@ namespace vk {
 int run(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "ocr") {
         return runOcrCli(argc - 1, argv + 1);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "model") {
+        return runModelCli(argc - 1, argv + 1);
     }
 
     auto folders = resolveAppFolders();

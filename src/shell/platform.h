@@ -8,6 +8,8 @@
 #include "shell/clipboard.h"
 #include "shell/displays.h"
 #include "shell/executor.h"
+#include "shell/global_shortcuts.h"
+#include "shell/screen_capture.h"
 #include "shell/tray.h"
 #include "shell/window_system.h"
 
@@ -21,6 +23,8 @@ class Platform : public Executor {
     virtual Tray& tray() = 0;
     virtual Clipboard& clipboard() = 0;
     virtual const Displays& displays() const = 0;
+    virtual const ScreenCapture& screen() const = 0;
+    virtual GlobalShortcuts& shortcuts() = 0;
 
     // Connects pages to the host; call once, before the first window is created.
     virtual void attachBridge(const Bridge& bridge) = 0;

@@ -51,6 +51,7 @@ struct WindowSpec {
     bool takesFocus = true;
     bool transparent = false;
     bool fileDropToPage = false;  // dropped files go to the page instead of the shell
+    bool grabsKeyboard = false;   // takes the whole keyboard while it is shown
 };
 
 class WindowSystem : public EventSink {

@@ -12,7 +12,7 @@
 namespace vk::testing {
 
 class TestExecutor final : public Executor {
-public:
+  public:
     ~TestExecutor() override {
         for (auto& t : threads_) {
             t.join();
@@ -44,7 +44,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Task> mainQueue_;

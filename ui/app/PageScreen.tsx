@@ -2,9 +2,10 @@ import type { PageRoute } from "./pageRoute";
 import { EngineScreen } from "../screens/engine/EngineScreen";
 import { MainShell } from "../screens/main/MainShell";
 import { InterimCard } from "../screens/interim/InterimCard";
+import { ResultPanel } from "../screens/panel/ResultPanel";
+import { OverlayScreen } from "../screens/overlay/OverlayScreen";
 
 const FLOATING_TITLES: Record<string, string> = {
-  panel: "Result",
   collect: "Collect",
   documents: "Documents",
 };
@@ -16,8 +17,10 @@ export function PageScreen({ route }: { route: PageRoute }) {
       return <EngineScreen />;
     case "main":
       return <MainShell initialRoute={route.route} />;
+    case "panel":
+      return <ResultPanel captureId={route.captureId} />;
     case "overlay":
-      return <InterimCard title="Capture" closeLabel="overlay" />;
+      return <OverlayScreen mode={route.mode} />;
     default:
       return <InterimCard title={FLOATING_TITLES[route.page] ?? "Vellumkite"} closeLabel={route.page} />;
   }

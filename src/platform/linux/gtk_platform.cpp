@@ -11,6 +11,8 @@
 #include "platform/linux/main_thread.h"
 #include "platform/linux/webview_windows.h"
 #include "platform/linux/x11_displays.h"
+#include "platform/linux/x11_global_shortcuts.h"
+#include "platform/linux/x11_screen_capture.h"
 #include "shell/platform.h"
 #include "shell/task_pool.h"
 
@@ -38,6 +40,8 @@ class GtkPlatform final : public Platform {
     Tray& tray() override { return tray_; }
     Clipboard& clipboard() override { return clipboard_; }
     const Displays& displays() const override { return displays_; }
+    const ScreenCapture& screen() const override { return screen_; }
+    GlobalShortcuts& shortcuts() override { return shortcuts_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
     void runInBackground(Task task) override { pool_.submit(std::move(task)); }
@@ -65,6 +69,8 @@ class GtkPlatform final : public Platform {
     gtk::IndicatorTray tray_;
     gtk::GtkClipboard clipboard_;
     gtk::X11Displays displays_;
+    gtk::X11ScreenCapture screen_;
+    gtk::X11GlobalShortcuts shortcuts_;
     int exitCode_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/linux/webview_windows.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <libsoup/soup.h>
 
 #include <utility>
@@ -101,17 +103,39 @@ GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 }
 
 // Floating windows draw their own card. Without a compositor transparent pixels turn
-// black, so the view keeps its opaque background and the card sits on it.
-void makeTransparent(GtkWidget* widget, WebKitWebView* view) {
+// black, so the view keeps its opaque background and the page is told to fill it.
+void makeTransparent(GtkWidget* widget, WebKitWebView* view, WebKitUserContentManager* contents) {
     GdkScreen* screen = gtk_widget_get_screen(widget);
     GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
     if (visual == nullptr || !gdk_screen_is_composited(screen)) {
+        WebKitUserScript* opaque =
+            webkit_user_script_new("document.documentElement.classList.add('is-opaque');",
+                                   WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(contents, opaque);
+        webkit_user_script_unref(opaque);
         return;
     }
     gtk_widget_set_visual(widget, visual);
     gtk_widget_set_app_paintable(widget, TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
+}
+
+// Takes the whole keyboard for the window once it is on screen. GDK's seat grab is refused
+// while the shortcut that opened the window is still held; the core grab is not.
+gboolean grabKeyboardWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) {
+        return FALSE;
+    }
+    GdkDisplay* display = gdk_window_get_display(window);
+    gdk_x11_display_error_trap_push(display);
+    XGrabKeyboard(gdk_x11_display_get_xdisplay(display), gdk_x11_window_get_xid(window), True,
+                  GrabModeAsync, GrabModeAsync, CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    gtk_window_present(GTK_WINDOW(widget));
+    return FALSE;
 }
 
 }  // namespace
@@ -260,10 +284,13 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     gtk_window_set_accept_focus(gtkWindow, def.takesFocus);
     gtk_window_set_focus_on_map(gtkWindow, def.takesFocus);
     if (def.transparent) {
-        makeTransparent(window->widget, window->view);
+        makeTransparent(window->widget, window->view, window->contents.get());
     }
     gtk_container_add(GTK_CONTAINER(window->widget), GTK_WIDGET(window->view));
     g_signal_connect(window->widget, "destroy", G_CALLBACK(Window::onDestroy), window.get());
+    if (def.grabsKeyboard) {
+        g_signal_connect(window->widget, "map-event", G_CALLBACK(grabKeyboardWhenMapped), nullptr);
+    }
 
     webkit_web_view_load_uri(window->view, bundleUrl(def.page).c_str());
     gtk_widget_show(GTK_WIDGET(window->view));

@@ -134,3 +134,54 @@ wait_for_window_text() {
   echo "$text" >&2
   return 1
 }
+
+# Model and database arrangements, made before the app starts.
+APP_DATA() { echo "$APP_WORK/data/com.vellumkite.app"; }
+APP_CONFIG() { echo "$APP_WORK/config/com.vellumkite.app"; }
+
+# model_ready: a model file with its verified marker, so the model counts as ready; the
+# inference program is the stand-in that structures whatever lines it gets.
+model_ready() {
+  local here manifest
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  manifest=$here/../src/llm/model.json
+  mkdir -p "$(APP_DATA)/models"
+  local file sha
+  file=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["file"])' "$manifest")
+  sha=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["sha256"])' "$manifest")
+  echo "stand-in weights" >"$(APP_DATA)/models/$file"
+  echo "$sha" >"$(APP_DATA)/models/$file.verified"
+  export VELLUMKITE_LLAMA_BIN=$here/fakes/structuring-llama-completion
+}
+
+# settings KEY=VALUE...: creates the database with the product's migrations and these settings.
+settings() {
+  local here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  mkdir -p "$(APP_CONFIG)"
+  python3 - "$(APP_CONFIG)/vellumkite.db" "$here/../src/lib/migrations" "$@" <<'PY'
+import glob, os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+if not db.execute("select count(*) from sqlite_master where name='settings'").fetchone()[0]:
+    # Applied and recorded the way the host's bridge does it, so it finds them done.
+    db.execute("create table vellumkite_migrations (version integer primary key,"
+               " description text not null, applied_at text not null)")
+    for path in sorted(glob.glob(os.path.join(sys.argv[2], "*.sql"))):
+        db.executescript(open(path).read())
+        version = int(os.path.basename(path).split("_")[0])
+        db.execute("insert into vellumkite_migrations values (?, ?, 'e2e')", (version, path))
+for pair in sys.argv[3:]:
+    key, value = pair.split("=", 1)
+    db.execute("insert or replace into settings(key, value) values (?, ?)", (key, value))
+db.commit()
+PY
+}
+
+# sql QUERY: runs a query on the app's database and prints the rows, one per line.
+sql() {
+  python3 - "$(APP_CONFIG)/vellumkite.db" "$1" <<'PY'
+import sqlite3, sys
+for row in sqlite3.connect(sys.argv[1]).execute(sys.argv[2]):
+    print("|".join("" if v is None else str(v) for v in row))
+PY
+}

@@ -1,4 +1,8 @@
-/** The hidden background page: it keeps the host's start-up work going and shows nothing. */
-export function EngineScreen() {
+import { useEffect } from "react";
+import { hostEngineDeps, startEngine, type EngineDeps } from "./engineStart";
+
+/** The hidden background page: it keeps shortcuts and retention in force and shows nothing. */
+export function EngineScreen({ deps = hostEngineDeps }: { deps?: EngineDeps }) {
+  useEffect(() => startEngine(deps).stop, [deps]);
   return null;
 }

@@ -1,48 +1,125 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { host } from "../../bridge/commands";
 import { listen } from "../../bridge/events";
-import { mainRouteOf } from "./mainRoute";
+import { errorText } from "../../components/errorText";
+import { onChange } from "../../components/onChange";
+import { showToast } from "../../components/toasts";
+import { ToastHost } from "../../components/ToastHost";
+import { WelcomeScreen } from "../welcome/WelcomeScreen";
+import { readStoredShortcut, type ShortcutReader } from "./captureShortcut";
+import { FeedbackPage } from "./FeedbackPage";
+import { SettingsPage, TimelinePage } from "./MainPages";
+import { routeOf, type MainPage, type MainRoute } from "./routeOf";
+import { Sidebar } from "./Sidebar";
 
-const PAGE_TITLES: Record<string, string> = {
-  timeline: "Timeline",
-  settings: "Settings",
-  welcome: "Welcome",
-};
+interface Props {
+  /** The route text the window was opened with. */
+  initialRoute: string;
+  /** Reads the capture shortcut for the sidebar's Capture button. */
+  readShortcut?: ShortcutReader;
+}
 
-/** The main window; follows `navigate` from the host and shows a route's error banner. */
-export function MainShell({ initialRoute }: { initialRoute: string }) {
-  const [routeText, setRouteText] = useState(initialRoute);
-  const [dismissed, setDismissed] = useState(false);
+interface ShownRoute extends MainRoute {
+  /** Counts route changes, so that the page is built afresh for each one. */
+  visit: number;
+}
 
-  useEffect(
-    () =>
-      listen<string>("navigate", (next) => {
-        setRouteText(next);
-        setDismissed(false);
-      }),
-    [],
-  );
+/**
+ * The main window: a sidebar and one page at a time, or the welcome page alone. Follows
+ * `navigate` from the host; the sidebar keeps the capture shortcut current.
+ */
+export function MainShell({ initialRoute, readShortcut = readStoredShortcut }: Props) {
+  const [shown, setShown] = useState<ShownRoute>(() => ({ ...routeOf(initialRoute), visit: 0 }));
+  const [os, setOs] = useState<string | null>(null);
+  const [shortcut, setShortcut] = useState<string | null>(null);
+  const readCount = useRef(0);
 
-  const route = mainRouteOf(routeText);
-  const error = dismissed ? null : route.params.get("error");
-  const title = PAGE_TITLES[route.page] ?? "Vellumkite";
+  const go = useCallback((next: MainRoute) => setShown((prev) => ({ ...next, visit: prev.visit + 1 })), []);
+
+  useEffect(() => listen<unknown>("navigate", (payload) => go(routeOf(typeof payload === "string" ? payload : ""))), [go]);
+
+  useEffect(() => {
+    let live = true;
+    host
+      .appInfo()
+      .then((info) => live && setOs(info.os))
+      .catch(() => live && setOs("windows"));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // The capture shortcut, read again whenever another window may have changed it.
+  useEffect(() => {
+    if (os === null) return;
+    let live = true;
+    const refresh = () => {
+      const ticket = ++readCount.current;
+      readShortcut(os)
+        .then((accel) => {
+          if (live && ticket === readCount.current) setShortcut(accel);
+        })
+        .catch(() => undefined);
+    };
+    refresh();
+    const stops = [onChange("captures-changed", refresh), onChange("settings-changed", refresh)];
+    window.addEventListener("focus", refresh);
+    return () => {
+      live = false;
+      for (const stop of stops) stop();
+      window.removeEventListener("focus", refresh);
+    };
+  }, [os, readShortcut]);
+
+  const navigate = (route: MainPage) => {
+    if (route !== shown.route || shown.error !== null || shown.select !== null) go({ route, error: null, select: null });
+  };
+
+  const capture = () => {
+    host.startCapture("single").catch((failure) => showToast(errorText(failure), { tone: "err" }));
+  };
+  const readDocument = () => {
+    host.openDocuments().catch((failure) => showToast(errorText(failure), { tone: "err" }));
+  };
+
+  const pageKey = `${shown.route}:${shown.visit}`;
+  let content;
+  switch (shown.route) {
+    case "welcome":
+      return (
+        <>
+          <WelcomeScreen key={pageKey} onFinish={() => navigate("timeline")} />
+          <ToastHost />
+        </>
+      );
+    case "settings":
+      content = <SettingsPage key={pageKey} banner={shown.error} />;
+      break;
+    case "feedback":
+      content = <FeedbackPage key={pageKey} />;
+      break;
+    default:
+      content = (
+        <TimelinePage
+          key={pageKey}
+          banner={shown.error}
+          onDismissBanner={() => setShown((prev) => ({ ...prev, error: null }))}
+        />
+      );
+  }
 
   return (
-    <main className="main-shell">
-      {error && (
-        <div className="banner" role="alert">
-          <p>
-            <strong>{route.page === "timeline" ? "Capture didn't start." : "Something needs attention."}</strong>{" "}
-            {error}
-          </p>
-          <button type="button" onClick={() => setDismissed(true)}>
-            Dismiss
-          </button>
-        </div>
-      )}
-      <section className="interim-card" aria-labelledby="main-title">
-        <h1 id="main-title">{title}</h1>
-        <p>Not available yet</p>
-      </section>
-    </main>
+    <div className="shell">
+      <Sidebar
+        route={shown.route}
+        os={os ?? "windows"}
+        shortcut={shortcut}
+        onNavigate={navigate}
+        onCapture={capture}
+        onReadDocument={readDocument}
+      />
+      <main className="content">{content}</main>
+      <ToastHost />
+    </div>
   );
 }

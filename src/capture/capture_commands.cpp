@@ -1,0 +1,83 @@
+#include "capture/capture_commands.h"
+
+#include "app/main_window.h"
+#include "app/window_catalogue.h"
+#include "capture/display_choice.h"
+#include "lib/png_codec.h"
+
+namespace vk {
+
+Result<void> startCapture(AppHandle& app, const std::string& mode) {
+    WindowSystem& windows = app.platform.windows();
+    windows.close("overlay");
+
+    const auto pointer = app.platform.displays().pointer();
+    if (!pointer) {
+        return fail("cannot read the cursor position: " + pointer.error());
+    }
+    const auto displays = app.platform.displays().list();
+    if (!displays) {
+        return fail("cannot list displays: " + displays.error());
+    }
+    if (displays.value().empty()) {
+        return fail("No display found");
+    }
+    const Display& display = displayUnderPointer(displays.value(), pointer.value());
+
+    auto screenshot = app.platform.screen().capture(display);
+    if (!screenshot) {
+        return fail("Screen capture failed: " + screenshot.error());
+    }
+    app.state.get<CaptureState>().hold(std::move(screenshot).value());
+
+    // The window system counts in logical pixels; dividing by the scale makes the overlay
+    // cover exactly the display's physical pixels.
+    const double s = display.scale > 0 ? display.scale : 1;
+    const LogicalPoint position{display.position.x / s, display.position.y / s};
+    const LogicalSize size{display.size.width / s, display.size.height / s};
+    if (auto opened = windows.create(overlayWindow(percentEncode(mode), position, size)); !opened) {
+        return fail("cannot open the capture overlay: " + opened.error());
+    }
+    (void)windows.focus("overlay");
+    return {};
+}
+
+Result<Bytes> heldScreenshotPng(CaptureState& state) {
+    const CaptureState::Held screenshot = state.peek();
+    if (!screenshot) {
+        return fail("No screenshot is held");
+    }
+    auto encoded = encodePng(*screenshot);
+    if (!encoded) {
+        return fail("cannot encode the screenshot: " + encoded.error());
+    }
+    return encoded;
+}
+
+Result<RecognitionResult> captureSelection(CaptureState& state, const PageRect& selection,
+                                           double viewWidth, const RegionRecognizer& recognize) {
+    CaptureState::Held screenshot = state.take();
+    if (!screenshot) {
+        return fail("No screenshot is held");
+    }
+    const auto rect = regionInPixels(selection, viewWidth, screenshot->width, screenshot->height);
+    if (!rect) {
+        return fail(rect.error());
+    }
+    const Image region = cropImage(*screenshot, rect.value());
+    screenshot.reset();  // the full picture is not needed any more
+
+    // The region is recognised from memory: no picture of the screen is written to disk.
+    auto lines = recognize(region);
+    if (!lines) {
+        return fail(lines.error());
+    }
+    return RecognitionResult{std::move(lines).value(), region.width, region.height};
+}
+
+void closeOverlay(AppHandle& app) {
+    app.state.get<CaptureState>().release();
+    app.platform.windows().close("overlay");
+}
+
+}  // namespace vk

@@ -1,0 +1,227 @@
+#include "lib/sql_store.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <thread>
+
+namespace vk {
+namespace {
+
+Error refusedName(std::string_view db) {
+    return fail("The database \"" + std::string(db) +
+                "\" cannot be opened; pages may open only \"" + std::string(kDatabaseName) + "\"");
+}
+
+}  // namespace
+
+// One window's connection and the thread that owns it. Jobs run one after another in
+// the order posted; the connection is opened (and migrated) by the first job that needs
+// it, and opened again by the next one when that failed.
+class SqlStore::Worker {
+  public:
+    using Job = std::function<void(Worker&)>;
+
+    Worker(const std::filesystem::path& file, const std::vector<Migration>& migrations,
+           std::chrono::milliseconds busyTimeout)
+        : file_(file), migrations_(migrations), busyTimeout_(busyTimeout) {
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Worker() {
+        finish({});
+        thread_.join();
+    }
+
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void post(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    // The last job: closes the connection, then calls `afterClose`. Later calls do nothing.
+    void finish(std::function<void()> afterClose) {
+        {
+            std::lock_guard lock(mutex_);
+            if (finishing_) {
+                return;
+            }
+            finishing_ = true;
+            queue_.push_back([afterClose = std::move(afterClose)](Worker& self) {
+                self.connection_.reset();
+                self.closed_ = true;
+                if (afterClose) {
+                    afterClose();
+                }
+            });
+        }
+        wake_.notify_one();
+    }
+
+    bool done() const { return done_.load(); }
+
+    // On the worker thread: the open connection, opening and migrating it when needed.
+    Result<SqlConnection*> connection() {
+        if (!connection_) {
+            auto opened = SqlConnection::open(file_, busyTimeout_);
+            if (!opened) {
+                return Error{opened.error()};
+            }
+            if (auto migrated = opened.value().migrate(migrations_); !migrated) {
+                return Error{migrated.error()};
+            }
+            connection_.emplace(std::move(opened.value()));
+        }
+        return &*connection_;
+    }
+
+  private:
+    void run() {
+        while (!closed_) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !queue_.empty(); });
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job(*this);
+        }
+        done_ = true;
+    }
+
+    const std::filesystem::path file_;
+    const std::vector<Migration>& migrations_;  // owned by the store, which outlives this
+    const std::chrono::milliseconds busyTimeout_;
+    std::optional<SqlConnection> connection_;  // touched only on the worker thread
+    bool closed_ = false;                      // likewise
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool finishing_ = false;  // the closing job is queued; nothing is posted after it
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+SqlStore::SqlStore(std::filesystem::path file, std::vector<Migration> migrations,
+                   SqlStoreOptions options)
+    : file_(std::move(file)), migrations_(std::move(migrations)), options_(options) {}
+
+SqlStore::~SqlStore() {
+    std::vector<std::unique_ptr<Worker>> all;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [label, worker] : open_) {
+            all.push_back(std::move(worker));
+        }
+        open_.clear();
+        for (auto& worker : closing_) {
+            all.push_back(std::move(worker));
+        }
+        closing_.clear();
+    }
+    all.clear();  // each worker runs what it was given, closes and is joined
+}
+
+void SqlStore::post(const std::string& window, std::function<void(Worker&)> job) {
+    std::lock_guard lock(mutex_);
+    // Workers that have closed are joined here, without a wait: they have nothing left to do.
+    std::erase_if(closing_, [](const std::unique_ptr<Worker>& worker) { return worker->done(); });
+    auto& slot = open_[window];
+    if (!slot) {
+        slot = std::make_unique<Worker>(file_, migrations_, options_.busyTimeout);
+    }
+    // Posting under the lock keeps a job from landing behind a closing one.
+    slot->post(std::move(job));
+}
+
+void SqlStore::retire(const std::string& window, std::function<void()> afterClose) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = open_.find(window);
+        if (found != open_.end()) {
+            found->second->finish(std::move(afterClose));
+            closing_.push_back(std::move(found->second));
+            open_.erase(found);
+            return;
+        }
+    }
+    if (afterClose) {
+        afterClose();
+    }
+}
+
+void SqlStore::load(const std::string& window, std::string_view db, Reply reply) {
+    if (db != kDatabaseName) {
+        reply(refusedName(db));
+        return;
+    }
+    post(window, [reply = std::move(reply)](Worker& worker) {
+        auto connection = worker.connection();
+        if (!connection) {
+            reply(Error{connection.error()});
+            return;
+        }
+        reply(Json(std::string(kDatabaseName)));
+    });
+}
+
+void SqlStore::select(const std::string& window, std::string_view db, std::string query,
+                      Json values, Reply reply) {
+    if (db != kDatabaseName) {
+        reply(refusedName(db));
+        return;
+    }
+    post(window, [query = std::move(query), values = std::move(values),
+                  reply = std::move(reply)](Worker& worker) {
+        auto connection = worker.connection();
+        if (!connection) {
+            reply(Error{connection.error()});
+            return;
+        }
+        reply(connection.value()->select(query, values));
+    });
+}
+
+void SqlStore::execute(const std::string& window, std::string_view db, std::string query,
+                       Json values, Reply reply) {
+    if (db != kDatabaseName) {
+        reply(refusedName(db));
+        return;
+    }
+    post(window, [query = std::move(query), values = std::move(values),
+                  reply = std::move(reply)](Worker& worker) {
+        auto connection = worker.connection();
+        if (!connection) {
+            reply(Error{connection.error()});
+            return;
+        }
+        auto done = connection.value()->execute(query, values);
+        if (!done) {
+            reply(Error{done.error()});
+            return;
+        }
+        reply(done.value().toJson());
+    });
+}
+
+void SqlStore::close(const std::string& window, std::string_view db, Reply reply) {
+    if (db != kDatabaseName) {
+        reply(refusedName(db));
+        return;
+    }
+    retire(window, [reply = std::move(reply)] { reply(Json(nullptr)); });
+}
+
+void SqlStore::closeWindow(const std::string& label) {
+    retire(label, {});
+}
+
+}  // namespace vk

@@ -1,0 +1,70 @@
+#pragma once
+// The SQL bridge behind the pages' database: one connection per window label to the one
+// database file, opened (and migrated) on first use, each with a worker thread of its own
+// that runs the window's statements in the order they arrive. Replies come from that
+// worker, never from the caller's thread once a statement has been queued.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+#include "lib/sql_database.h"
+
+namespace vk {
+
+// The only database pages may name.
+inline constexpr std::string_view kDatabaseName = "sqlite:vellumkite.db";
+
+struct SqlStoreOptions {
+    std::chrono::milliseconds busyTimeout{5000};
+};
+
+class SqlStore {
+  public:
+    using Reply = std::function<void(Result<Json>)>;
+
+    SqlStore(std::filesystem::path file, std::vector<Migration> migrations,
+             SqlStoreOptions options = {});
+    ~SqlStore();
+    SqlStore(const SqlStore&) = delete;
+    SqlStore& operator=(const SqlStore&) = delete;
+
+    // Each operation answers `reply` exactly once: the value, or one message. `db` must be
+    // kDatabaseName. A failed opening or migration is answered to the operation that met
+    // it, and the next operation of the window tries again.
+    void load(const std::string& window, std::string_view db, Reply reply);  // -> db name
+    void select(const std::string& window, std::string_view db, std::string query, Json values,
+                Reply reply);  // -> rows
+    void execute(const std::string& window, std::string_view db, std::string query, Json values,
+                 Reply reply);  // -> {rowsAffected, lastInsertId}
+    // Closes the window's connection after the statements already queued; answers null.
+    void close(const std::string& window, std::string_view db, Reply reply);
+
+    // For a window that has gone: its queued statements still run, then its connection
+    // closes. Does not wait.
+    void closeWindow(const std::string& label);
+
+  private:
+    class Worker;
+
+    // Queues `job` on the window's worker, starting one when the window has none.
+    void post(const std::string& window, std::function<void(Worker&)> job);
+    void retire(const std::string& window, std::function<void()> afterClose);
+
+    std::filesystem::path file_;
+    std::vector<Migration> migrations_;
+    SqlStoreOptions options_;
+
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<Worker>, std::less<>> open_;
+    std::vector<std::unique_ptr<Worker>> closing_;  // draining; joined once done
+};
+
+}  // namespace vk

@@ -1,0 +1,32 @@
+#pragma once
+// Runs a program to its end under a deadline: standard input connected to nothing, both
+// outputs captured, the program in a process group of its own. On the deadline the whole
+// group is killed; when the program exits, whatever it left running in its group (a child
+// still holding the output pipes, say) is killed too, so nothing outlives the run.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+struct ProcessResult {
+    enum class Kind {
+        Exited,       // ran to its end; see exitCode / signal
+        TimedOut,     // killed on the deadline
+        StartFailed,  // could not be started, or waiting for it failed; see error
+    };
+    Kind kind = Kind::Exited;
+    int exitCode = 0;  // when it exited by itself
+    int signal = 0;    // when a signal ended it, else 0
+    std::string out;   // standard output, whole
+    std::string err;   // the end of standard error (at most kErrTailBytes)
+    std::string error;
+};
+
+inline constexpr std::size_t kErrTailBytes = 64 * 1024;
+
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         std::chrono::steady_clock::time_point deadline);
+
+}  // namespace vk

@@ -1,0 +1,16 @@
+#pragma once
+// SHA-256 of a whole file, read from its start in blocks of 1 MiB through one buffer.
+#include <filesystem>
+#include <string>
+
+#include "lib/result.h"
+
+namespace vk {
+
+inline constexpr std::size_t kDigestBlockSize = 1024 * 1024;
+
+// 64 lowercase hex digits; a read failure gives the system's error text.
+Result<std::string> sha256OfFile(int fd);
+Result<std::string> sha256OfFile(const std::filesystem::path& path);
+
+}  // namespace vk

@@ -1,0 +1,61 @@
+#pragma once
+// One request to the on-device model: checks the arguments against the allow-list and the
+// model's status, writes the prompt and schema files, runs the inference program on them
+// under a deadline and returns its standard output.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/folders.h"
+#include "lib/result.h"
+#include "llm/manifest.h"
+
+namespace vk {
+
+inline constexpr const char* kModelNotInstalledMessage =
+    "The on-device model is not installed yet.";
+inline constexpr const char* kRuntimeMissingPrefix = "The model runtime is missing: ";
+inline constexpr const char* kRuntimeStartPrefix = "cannot start the model runtime: ";
+inline constexpr const char* kRuntimeStoppedPrefix = "The model runtime stopped: ";
+inline constexpr const char* kRunTimedOutMessage = "Structuring took too long and was stopped.";
+
+inline constexpr const char* kLlamaBinVariable = "VELLUMKITE_LLAMA_BIN";
+inline constexpr const char* kLlamaProgramName = "llama-completion";
+inline constexpr std::chrono::seconds kLlamaDeadline{180};
+
+struct LlamaRequest {
+    std::string prompt;
+    std::string schema;
+    std::vector<std::string> args;
+};
+
+struct LlamaRunnerSetup {
+    Manifest manifest;
+    std::filesystem::path modelsFolder;
+    std::filesystem::path filesFolder;  // the `llama` cache folder
+    EnvLookup env = processEnv;         // VELLUMKITE_LLAMA_BIN
+    std::chrono::milliseconds deadline = kLlamaDeadline;
+};
+
+// `llama-completion` in the folder of the running executable.
+Result<std::filesystem::path> installedLlamaProgram();
+
+// The last line of `text`: split at line feeds, a final line feed ends the last line rather
+// than starting an empty one, and the line's own "\n" or "\r\n" is removed.
+std::string lastLine(const std::string& text);
+
+// Decodes `bytes` as UTF-8, replacing each invalid sequence with U+FFFD.
+std::string utf8WithReplacement(const std::string& bytes);
+
+class LlamaRunner {
+  public:
+    explicit LlamaRunner(LlamaRunnerSetup setup) : setup_(std::move(setup)) {}
+
+    Result<std::string> run(const LlamaRequest& request) const;
+
+  private:
+    LlamaRunnerSetup setup_;
+};
+
+}  // namespace vk

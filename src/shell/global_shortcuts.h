@@ -1,0 +1,19 @@
+#pragma once
+// System-wide key combinations that reach this process whichever window has the focus.
+#include <functional>
+#include <string>
+
+#include "lib/result.h"
+
+namespace vk {
+
+class GlobalShortcuts {
+  public:
+    virtual ~GlobalShortcuts() = default;
+    // `onPress` runs on the main thread once per press (holding the keys does not repeat).
+    // The error is the reason the combination cannot be had.
+    virtual Result<void> add(const std::string& accelerator, std::function<void()> onPress) = 0;
+    virtual void removeAll() = 0;
+};
+
+}  // namespace vk

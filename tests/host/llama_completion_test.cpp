@@ -1,0 +1,102 @@
+// The real llama-completion, built beside the executable, on a tiny random-weights model:
+// its answers are nonsense, but they prove the command line, the files, the schema
+// constraint, the exit code and the clean-up with the real program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "lib/json.h"
+#include "llm/llama_runner.h"
+#include "llm/model_folder.h"
+#include "model_test_support.h"
+#include "ocr_test_support.h"
+
+namespace vk {
+namespace {
+
+const std::vector<std::string> kArgs{
+    "--temp",      "0",          "-s",  "1",       "-n",
+    "48",          "-c",         "512", "-no-cnv", "--no-display-prompt",
+    "--simple-io", "--no-warmup"};
+
+constexpr const char* kSchema = R"({
+  "type": "object",
+  "properties": {
+    "kind": {"type": "string", "enum": ["heading", "paragraph", "list"]},
+    "lines": {"type": "array", "items": {"type": "integer", "enum": [0, 1, 2]},
+              "minItems": 1, "maxItems": 3}
+  },
+  "required": ["kind", "lines"],
+  "additionalProperties": false
+})";
+
+class LlamaCompletionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (program_.empty() || !std::filesystem::exists(program_)) {
+            GTEST_SKIP() << "llama-completion was not built (configure with -DVELLUMKITE_LLAMA=ON)";
+        }
+        if (!std::filesystem::exists(tinyModel_)) {
+            GTEST_SKIP() << "the tiny test model is missing: " << tinyModel_
+                         << " (set VELLUMKITE_TINY_MODEL when configuring)";
+        }
+    }
+
+    // Installs `bytes` as a verified model and runs one request on it.
+    Result<std::string> runOn(const std::string& bytes) {
+        const Manifest manifest = testing::testManifest(bytes);
+        const auto models = folder_.path() / "models";
+        const ModelFiles files = modelFiles(models, manifest);
+        testing::writeFile(files.model, bytes);
+        testing::writeFile(files.marker, manifest.sha256);
+        const LlamaRunner runner(LlamaRunnerSetup{
+            manifest, models, llamaFolder(),
+            [this](const char*) -> std::optional<std::string> { return program_.string(); }});
+        return runner.run(LlamaRequest{
+            "Group these lines into one block.\n0: Title\n1: Some text\n", kSchema, kArgs});
+    }
+
+    std::filesystem::path llamaFolder() const { return folder_.path() / "cache" / "llama"; }
+    bool noFilesLeft() const {
+        return !std::filesystem::exists(llamaFolder()) || std::filesystem::is_empty(llamaFolder());
+    }
+
+    const std::filesystem::path program_ = VELLUMKITE_LLAMA_PROGRAM;
+    const std::filesystem::path tinyModel_ = VELLUMKITE_TINY_MODEL;
+    testing::TempFolder folder_;
+};
+
+TEST_F(LlamaCompletionTest, AnswersJsonThatObeysTheSchema) {
+    auto output = runOn(testing::readFile(tinyModel_));
+
+    ASSERT_TRUE(output) << output.error();
+    std::string text = output.value();
+    if (const auto end = text.rfind("[end of text]"); end != std::string::npos) {
+        text.erase(end);
+    }
+    const Json answer = Json::parse(text, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << output.value();
+    EXPECT_EQ(answer.size(), 2u) << output.value();
+    const auto kind = answer.value("kind", std::string());
+    EXPECT_TRUE(kind == "heading" || kind == "paragraph" || kind == "list") << output.value();
+    ASSERT_TRUE(answer["lines"].is_array());
+    EXPECT_GE(answer["lines"].size(), 1u);
+    EXPECT_LE(answer["lines"].size(), 3u);
+    for (const auto& line : answer["lines"]) {
+        EXPECT_TRUE(line.is_number_integer() && line.get<int>() >= 0 && line.get<int>() <= 2);
+    }
+    EXPECT_TRUE(noFilesLeft());
+}
+
+TEST_F(LlamaCompletionTest, AFileThatIsNoModelStopsTheRuntime) {
+    auto output = runOn("this is not a GGUF file");
+
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error().rfind("The model runtime stopped: ", 0), 0u) << output.error();
+    EXPECT_GT(output.error().size(), std::string("The model runtime stopped: ").size());
+    EXPECT_TRUE(noFilesLeft());
+}
+
+}  // namespace
+}  // namespace vk

@@ -1,0 +1,76 @@
+#pragma once
+// Helpers for the database tests: a temporary folder that goes away with the test, and
+// waiting for a store operation's reply.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "lib/sql_database.h"
+#include "lib/sql_store.h"
+
+namespace vk::testing {
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vk-sql-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("could not make a temporary folder");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Starts a store operation and waits for its one reply.
+inline Result<Json> await(const std::function<void(SqlStore::Reply)>& start) {
+    std::promise<Result<Json>> promise;
+    auto future = promise.get_future();
+    start([&promise](Result<Json> result) { promise.set_value(std::move(result)); });
+    return future.get();
+}
+
+// The first `count` migrations of the application, for databases made by older releases.
+inline std::vector<Migration> firstMigrations(std::size_t count) {
+    auto all = vellumkiteMigrations();
+    all.resize(std::min(count, all.size()));
+    return all;
+}
+
+inline SqlConnection openAt(const std::filesystem::path& file) {
+    auto opened = SqlConnection::open(file, std::chrono::milliseconds(2000));
+    if (!opened) {
+        throw std::runtime_error(opened.error());
+    }
+    return std::move(opened.value());
+}
+
+// Runs a statement that must succeed and returns its rows.
+inline Json rows(SqlConnection& db, const std::string& query, Json values = Json::array()) {
+    auto result = db.select(query, values);
+    EXPECT_TRUE(result.ok()) << query << ": " << (result.ok() ? "" : result.error());
+    return result.ok() ? result.value() : Json::array();
+}
+
+inline ExecuteSummary run(SqlConnection& db, const std::string& query,
+                          Json values = Json::array()) {
+    auto result = db.execute(query, values);
+    EXPECT_TRUE(result.ok()) << query << ": " << (result.ok() ? "" : result.error());
+    return result.ok() ? result.value() : ExecuteSummary{};
+}
+
+}  // namespace vk::testing

@@ -1,0 +1,6 @@
+/** The text shown to the user for any failure: texts as they are, errors by their message. */
+export function errorText(failure: unknown): string {
+  if (typeof failure === "string") return failure;
+  if (failure instanceof Error) return failure.message;
+  return "Something went wrong";
+}

@@ -1,0 +1,52 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { deliverEvent } from "../bridge/events";
+import { emitChange } from "./emitChange";
+import { errorText } from "./errorText";
+import { onChange } from "./onChange";
+
+describe("errorText", () => {
+  it.each([
+    ["No display found", "No display found"],
+    [new Error("Screen capture failed: busy"), "Screen capture failed: busy"],
+    [new TypeError("x is undefined"), "x is undefined"],
+    [{ message: "looks like an error" }, "Something went wrong"],
+    [null, "Something went wrong"],
+    [undefined, "Something went wrong"],
+    [42, "Something went wrong"],
+  ])("%o", (failure, text) => {
+    expect(errorText(failure)).toBe(text);
+  });
+});
+
+describe("emitChange and onChange", () => {
+  afterEach(() => {
+    delete window.webkit;
+  });
+
+  it("delivers each change to its subscribers until they unsubscribe", () => {
+    const captures = vi.fn();
+    const settings = vi.fn();
+    const stop = onChange("captures-changed", captures);
+    const stopSettings = onChange("settings-changed", settings);
+    deliverEvent("captures-changed", null);
+    stop();
+    deliverEvent("captures-changed", null);
+    deliverEvent("settings-changed", null);
+    stopSettings();
+    expect(captures).toHaveBeenCalledTimes(1);
+    expect(settings).toHaveBeenCalledTimes(1);
+  });
+
+  it("broadcasts through the host and ignores a failed send", async () => {
+    const postMessage = vi.fn().mockRejectedValue("host gone");
+    window.webkit = { messageHandlers: { vellumkite: { postMessage } } };
+    const unhandled = vi.fn();
+    process.on("unhandledRejection", unhandled);
+    expect(() => emitChange("settings-changed")).not.toThrow();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    process.off("unhandledRejection", unhandled);
+    expect(postMessage).toHaveBeenCalledWith({ cmd: "shell:emit", args: { event: "settings-changed", payload: null } });
+    expect(unhandled).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,47 @@
+// What the overlay needs from outside itself: the host's commands, the window's database,
+// the model, the clipboard and the events. The screen uses the real ones; tests pass
+// their own.
+import { host } from "../../bridge/commands";
+import { reportError } from "../../bridge/errorReporting";
+import { emitTo } from "../../bridge/events";
+import { emitChange } from "../../components/emitChange";
+import { hostClipboard, type ClipboardWriter } from "../../render/copyCaptures";
+import type { Part } from "../../shared/types";
+import type { Database } from "../../store/database";
+import { openDatabase } from "../../store/hostDatabase";
+import type { ModelRunner } from "../../structuring/modelRequest";
+
+export type OverlayHost = Pick<
+  typeof host,
+  | "appInfo"
+  | "modelStatus"
+  | "getScreenshot"
+  | "captureSelection"
+  | "closeOverlay"
+  | "startCapture"
+  | "openMain"
+  | "showPanel"
+>;
+
+export interface OverlayDeps {
+  host: OverlayHost;
+  openDatabase: () => Promise<Database>;
+  /** Runs structuring requests; the host's model program when not given. */
+  runModel?: ModelRunner;
+  clipboard: ClipboardWriter;
+  /** Hands one read region to the open collect session. */
+  sendToCollect: (part: Part) => Promise<void>;
+  /** Tells every window that the timeline changed. */
+  capturesChanged: () => void;
+  /** Passes a failure nobody expected on to error reporting. */
+  report: (reason: unknown) => void;
+}
+
+export const hostOverlayDeps: OverlayDeps = {
+  host,
+  openDatabase,
+  clipboard: hostClipboard,
+  sendToCollect: (part) => emitTo("collect", "collect-region", part),
+  capturesChanged: () => emitChange("captures-changed"),
+  report: reportError,
+};

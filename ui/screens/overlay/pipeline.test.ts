@@ -1,0 +1,208 @@
+import { describe, expect, it, vi } from "vitest";
+import { DatabaseError } from "../../store/database";
+import { getCapture } from "../../store/captures";
+import { writeSetting } from "../../store/settings";
+import { NOTE_NO_REGION, NOTE_OTHER_DISPLAY, NOTE_TOO_SMALL } from "./overlayState";
+import { openOverlay } from "./opening";
+import { runPipeline, selectionToRead } from "./pipeline";
+import { overlayHarness, READY, RECOGNISED } from "./testHarness";
+
+const view = { width: 1280, height: 800 };
+const selection = { x: 100, y: 120, w: 400, h: 160 };
+
+describe("selectionToRead", () => {
+  it("turns a selection under 8 pixels into the note, and reads only what is on the page", () => {
+    expect(selectionToRead({ x: 10, y: 10, w: 7, h: 100 }, view)).toEqual({ note: NOTE_TOO_SMALL });
+    expect(selectionToRead({ x: 10, y: 10, w: 100, h: 7.5 }, view)).toEqual({ note: NOTE_TOO_SMALL });
+    expect(selectionToRead({ x: 10, y: 10, w: 8, h: 8 }, view)).toEqual({ selection: { x: 10, y: 10, w: 8, h: 8 } });
+    expect(selectionToRead({ x: -40, y: 700, w: 100, h: 200 }, view)).toEqual({ selection: { x: 0, y: 700, w: 60, h: 100 } });
+    expect(selectionToRead({ x: 1275, y: 0, w: 100, h: 100 }, view)).toEqual({ note: NOTE_TOO_SMALL });
+  });
+});
+
+describe("runPipeline for a single capture", () => {
+  it("remembers the region, saves the entry, copies it in the default format and opens the panel", async () => {
+    const h = await overlayHarness();
+    await writeSetting(h.db, "defaultFormat", "markdown");
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+
+    expect(h.jsonSetting("lastRegion")).toEqual({ x: 100, y: 120, w: 400, h: 160, viewW: 1280, viewH: 800 });
+    expect(h.host.captureSelection).toHaveBeenCalledWith({ x: 100, y: 120, w: 400, h: 160, viewWidth: 1280 });
+    const saved = await getCapture(h.db, 1);
+    expect(saved).toMatchObject({ kind: "capture", format: "markdown", os: "linux", modelId: READY.id, modelVersion: READY.version });
+    expect(saved?.plainText).toBe("Quarterly report\n\nRevenue grew by four percent.");
+    expect(h.clipboard.writeText).toHaveBeenCalledWith("# Quarterly report\n\nRevenue grew by four percent.");
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "copied", message: null });
+    expect(h.host.showPanel).toHaveBeenCalledWith(1, selection);
+    expect(h.log.slice(-3)).toEqual(["clipboard", "captures-changed", "show_panel"]);
+    expect(h.host.closeOverlay).not.toHaveBeenCalled();
+  });
+
+  it("keeps the entry and opens the panel when the clipboard refuses the copy", async () => {
+    const h = await overlayHarness();
+    h.clipboard.writeText.mockRejectedValue("the clipboard is busy");
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+
+    expect(h.captureCount()).toBe(1);
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({
+      id: 1,
+      auto: "clipboard",
+      message: "The clipboard refused the copy: the clipboard is busy",
+    });
+    expect(h.log.slice(-2)).toEqual(["captures-changed", "show_panel"]);
+  });
+
+  it("leaves the copy to the panel when cleaners are chosen", async () => {
+    const h = await overlayHarness();
+    await writeSetting(h.db, "cleaners", ["secrets"]);
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+
+    expect(h.clipboard.writeText).not.toHaveBeenCalled();
+    expect(h.clipboard.writeHtml).not.toHaveBeenCalled();
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "cleaning", message: null });
+    expect(h.host.showPanel).toHaveBeenCalledWith(1, selection);
+  });
+
+  it("says error, and copies nothing, when the saved entry cannot be read back", async () => {
+    const h = await overlayHarness();
+    const select = h.db.select.bind(h.db);
+    h.deps.openDatabase = async () => ({
+      ...h.db,
+      select: (query: string, values?: readonly (string | number | boolean | null)[]) =>
+        query === "SELECT * FROM captures WHERE id = ?" ? Promise.resolve([]) : select(query, values),
+    }) as typeof h.db;
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+
+    expect(h.captureCount()).toBe(1);
+    expect(h.clipboard.writeText).not.toHaveBeenCalled();
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "error", message: null });
+    expect(h.host.showPanel).toHaveBeenCalled();
+  });
+});
+
+describe("runPipeline in collect mode", () => {
+  it("sends the part to the session and closes, saving nothing but the region", async () => {
+    const h = await overlayHarness();
+
+    expect(await runPipeline(selection, view, "collect", h.deps)).toBeNull();
+
+    const [part] = vi.mocked(h.deps.sendToCollect).mock.calls[0];
+    expect(part.blocks.map((block) => block.type)).toEqual(["heading", "paragraph"]);
+    expect(h.log.slice(-2)).toEqual(["collect-region", "close_overlay"]);
+    expect(h.captureCount()).toBe(0);
+    expect(h.db.raw.exec("SELECT key FROM settings")[0].values).toEqual([["lastRegion"]]);
+    expect(h.host.showPanel).not.toHaveBeenCalled();
+    expect(h.deps.capturesChanged).not.toHaveBeenCalled();
+  });
+});
+
+describe("runPipeline failures", () => {
+  const NO_TEXT = {
+    headline: "No text found here",
+    sentence: "Try a larger area, or one where the text is sharper. Nothing was copied.",
+  };
+  const LAYOUT = {
+    headline: "Couldn't lay this out",
+    sentence: "The text was read but its layout didn't check out twice in a row. Try a smaller area. Nothing was copied.",
+  };
+
+  it.each([
+    ["no lines recognised", { lines: [] }, null, NO_TEXT],
+    ["the host's no-text message", "No text found in this selection", null, NO_TEXT],
+    ["two answers that do not check out", null, "not json", LAYOUT],
+    ["a host failure", "No screenshot is held", null, { headline: "Couldn't read this area", sentence: "No screenshot is held" }],
+  ])("%s", async (_, selectionOutcome, answer, expected) => {
+    const h = await overlayHarness();
+    if (typeof selectionOutcome === "string") h.host.captureSelection.mockRejectedValue(selectionOutcome);
+    else if (selectionOutcome) h.host.captureSelection.mockResolvedValue({ ...RECOGNISED, ...selectionOutcome });
+    if (answer) vi.mocked(h.deps.runModel!).mockResolvedValue(answer);
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toEqual(expected);
+
+    expect(h.jsonSetting("lastRegion")).toMatchObject({ x: 100, viewW: 1280 });
+    expect(h.captureCount()).toBe(0);
+    expect(h.jsonSetting("lastAutoCopy")).toBeUndefined();
+    expect(h.host.showPanel).not.toHaveBeenCalled();
+    expect(h.deps.report).not.toHaveBeenCalled();
+  });
+
+  it("shows a database failure's text and reports it", async () => {
+    const h = await overlayHarness();
+    const failure = new DatabaseError("Database error: disk I/O error");
+    h.deps.openDatabase = async () => Promise.reject(failure);
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toEqual({
+      headline: "Couldn't read this area",
+      sentence: "Database error: disk I/O error",
+    });
+    expect(h.deps.report).toHaveBeenCalledWith(failure);
+    expect(h.host.captureSelection).not.toHaveBeenCalled();
+  });
+
+  it("keeps the saved entry when opening the panel fails", async () => {
+    const h = await overlayHarness();
+    h.host.showPanel.mockRejectedValue("cannot open the panel");
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toEqual({
+      headline: "Couldn't read this area",
+      sentence: "cannot open the panel",
+    });
+    expect(h.captureCount()).toBe(1);
+    expect(h.jsonSetting("lastAutoCopy")).toMatchObject({ auto: "copied" });
+  });
+});
+
+describe("openOverlay", () => {
+  it("shows the no-model card without fetching the screenshot", async () => {
+    const h = await overlayHarness();
+    h.host.modelStatus.mockResolvedValue({ ...READY, state: "partial" });
+
+    expect(await openOverlay("single", view, h.deps)).toMatchObject({ os: "linux", state: { name: "no-model" } });
+    expect(h.host.getScreenshot).not.toHaveBeenCalled();
+  });
+
+  it("turns a failure into the screen error, ignoring app_info's own", async () => {
+    const h = await overlayHarness();
+    h.host.appInfo.mockRejectedValue("gone");
+    h.host.getScreenshot.mockRejectedValue("No screenshot is held");
+
+    expect(await openOverlay("single", view, h.deps)).toEqual({
+      os: "",
+      state: { name: "error", headline: "Couldn't see the screen", sentence: "No screenshot is held" },
+      screenshot: null,
+      selection: null,
+    });
+  });
+
+  it("selects with the screenshot and no note outside repeat mode, whatever region is stored", async () => {
+    const h = await overlayHarness();
+    await writeSetting(h.db, "lastRegion", JSON.stringify({ x: 1, y: 1, w: 50, h: 50, viewW: 1, viewH: 1 }));
+
+    const opening = await openOverlay("collect", view, h.deps);
+
+    expect(opening.state).toEqual({ name: "select" });
+    expect(opening.screenshot).toBeInstanceOf(Blob);
+  });
+
+  const region = { x: 100, y: 100, w: 300, h: 200, viewW: 1280, viewH: 800 };
+  it.each([
+    ["a region taken on this page", JSON.stringify(region), { name: "working" }],
+    ["a page 1 pixel off", JSON.stringify({ ...region, viewW: 1281, viewH: 799 }), { name: "working" }],
+    ["a page 2 pixels off", JSON.stringify({ ...region, viewW: 1282 }), { name: "select", note: NOTE_OTHER_DISPLAY }],
+    ["a region past the page", JSON.stringify({ ...region, x: 1000 }), { name: "select", note: NOTE_OTHER_DISPLAY }],
+    ["no earlier region", null, { name: "select", note: NOTE_NO_REGION }],
+    ["an unreadable region", '{"x":1}', { name: "select", note: NOTE_NO_REGION }],
+  ])("in repeat mode, %s", async (_, stored, state) => {
+    const h = await overlayHarness();
+    if (stored !== null) await writeSetting(h.db, "lastRegion", stored);
+
+    const opening = await openOverlay("repeat", view, h.deps);
+
+    expect(opening.state).toEqual(state);
+    expect(opening.selection).toEqual(state.name === "working" ? { x: 100, y: 100, w: 300, h: 200 } : null);
+  });
+});

@@ -1,0 +1,109 @@
+// One region from the overlay to the clipboard: remember it, have the host cut and read
+// it, structure the lines, then either hand the part to the collect session or save it,
+// copy it (unless cleaners will run first in the panel) and open the result panel.
+import type { CaptureMode } from "../../bridge/commands";
+import { errorText } from "../../components/errorText";
+import { copyCaptures } from "../../render/copyCaptures";
+import { getCapture, saveCapture } from "../../store/captures";
+import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "../../store/settings";
+import { NoTextError, StructureFailedError } from "../../structuring/errors";
+import { toInputLines } from "../../structuring/inputLines";
+import { structureCapture } from "../../structuring/structureLines";
+import type { OverlayDeps } from "./deps";
+import { clipToView, isLargeEnough, type Selection, type View } from "./geometry";
+import { NOTE_TOO_SMALL } from "./overlayState";
+
+const NO_TEXT_MESSAGE = "No text found in this selection";
+const STRUCTURE_FAILED_MESSAGE = "Couldn't structure this capture. Nothing was copied.";
+
+/** The selection to read (the part of it on the page), or the note that replaces the hint. */
+export function selectionToRead(selection: Selection, view: View): { selection: Selection } | { note: string } {
+  const onPage = clipToView(selection, view);
+  return isLargeEnough(onPage) ? { selection: onPage } : { note: NOTE_TOO_SMALL };
+}
+
+export interface PipelineFailure {
+  headline: string;
+  sentence: string;
+}
+
+/** The error card's texts for a failure of the pipeline. */
+export function pipelineFailure(failure: unknown): PipelineFailure {
+  const text = errorText(failure);
+  if (failure instanceof NoTextError || text === NO_TEXT_MESSAGE) {
+    return {
+      headline: "No text found here",
+      sentence: "Try a larger area, or one where the text is sharper. Nothing was copied.",
+    };
+  }
+  if (text === STRUCTURE_FAILED_MESSAGE) {
+    return {
+      headline: "Couldn't lay this out",
+      sentence:
+        "The text was read but its layout didn't check out twice in a row. Try a smaller area. Nothing was copied.",
+    };
+  }
+  return { headline: "Couldn't read this area", sentence: text };
+}
+
+/** Host commands reject with their message; an error object here is a fault of the page. */
+function isUnexpected(failure: unknown): boolean {
+  return failure instanceof Error && !(failure instanceof NoTextError) && !(failure instanceof StructureFailedError);
+}
+
+/**
+ * Reads a selection already checked by `selectionToRead`. Resolves with null once the
+ * region has gone where it belongs (the overlay is then closed by itself or by the host),
+ * or with the texts of the failure to show.
+ */
+export async function runPipeline(
+  selection: Selection,
+  view: View,
+  mode: CaptureMode,
+  deps: OverlayDeps,
+): Promise<PipelineFailure | null> {
+  try {
+    const [info, db] = await Promise.all([deps.host.appInfo(), deps.openDatabase()]);
+    const { x, y, w, h } = selection;
+    const region: LastRegion = { x, y, w, h, viewW: view.width, viewH: view.height };
+    await writeSetting(db, "lastRegion", JSON.stringify(region));
+    const model = await deps.host.modelStatus();
+    const recognised = await deps.host.captureSelection({ x, y, w, h, viewWidth: view.width });
+    const part = await structureCapture(
+      toInputLines(recognised.lines),
+      info.os,
+      { id: model.id, version: model.version },
+      deps.runModel,
+    );
+
+    if (mode === "collect") {
+      await deps.sendToCollect(part);
+      await deps.host.closeOverlay();
+      return null;
+    }
+
+    const settings = await readSettings(db, info.os);
+    const id = await saveCapture(db, [part], settings.defaultFormat);
+    let autoCopy: LastAutoCopy;
+    if (settings.cleaners.length > 0) {
+      autoCopy = { id, auto: "cleaning", message: null };
+    } else {
+      const saved = await getCapture(db, id);
+      if (!saved) {
+        autoCopy = { id, auto: "error", message: null };
+      } else {
+        const copy = await copyCaptures([saved], settings.defaultFormat, "cleaned", deps.clipboard);
+        autoCopy = copy.copied
+          ? { id, auto: "copied", message: null }
+          : { id, auto: copy.reason, message: copy.message };
+      }
+    }
+    await writeSetting(db, "lastAutoCopy", JSON.stringify(autoCopy));
+    deps.capturesChanged();
+    await deps.host.showPanel(id, selection);
+    return null;
+  } catch (failure) {
+    if (isUnexpected(failure)) deps.report(failure);
+    return pipelineFailure(failure);
+  }
+}

@@ -1,0 +1,86 @@
+// A host, model and clipboard for the overlay's tests, over a real in-memory database.
+// Every outside call is noted in `log`, in order, so tests can check what happened when.
+import { vi } from "vitest";
+import type { AppInfo, ModelStatus, RecognitionResult } from "../../bridge/commands";
+import type { ClipboardWriter } from "../../render/copyCaptures";
+import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
+import type { OverlayDeps, OverlayHost } from "./deps";
+
+export const READY: ModelStatus = {
+  state: "ready",
+  id: "qwen3-4b-instruct-2507",
+  version: "q4_k_m-1",
+  size: 2_500_000_000,
+  error: null,
+};
+
+export const RECOGNISED: RecognitionResult = {
+  lines: [
+    { text: "Quarterly report", box: { x: 0.05, y: 0.1, w: 0.5, h: 0.2 }, confidence: null },
+    { text: "Revenue grew by four percent.", box: { x: 0.05, y: 0.5, w: 0.8, h: 0.15 }, confidence: null },
+  ],
+  width: 400,
+  height: 120,
+};
+
+export const ANSWER =
+  '{"blocks":[{"type":"heading","level":1,"lineIds":[0]},{"type":"paragraph","lineIds":[1]}],"dropped":[]}';
+
+export interface Harness {
+  deps: OverlayDeps;
+  host: { [K in keyof OverlayHost]: ReturnType<typeof vi.fn> & OverlayHost[K] };
+  db: TestDatabase;
+  clipboard: { writeText: ReturnType<typeof vi.fn>; writeHtml: ReturnType<typeof vi.fn> };
+  log: string[];
+  jsonSetting(key: string): unknown;
+  captureCount(): number;
+}
+
+export async function overlayHarness(): Promise<Harness> {
+  const db = await openTestDatabase();
+  const log: string[] = [];
+  const noted = <A extends unknown[], R>(name: string, answer: (...args: A) => Promise<R>) =>
+    vi.fn(async (...args: A) => {
+      log.push(name);
+      return answer(...args);
+    });
+
+  const host = {
+    appInfo: noted("app_info", async (): Promise<AppInfo> => ({ version: "0.1.0", os: "linux" })),
+    modelStatus: noted("model_status", async () => READY),
+    getScreenshot: noted("get_screenshot", async () => new Blob([new Uint8Array([137, 80, 78, 71])], { type: "image/png" })),
+    captureSelection: noted("capture_selection", async () => RECOGNISED),
+    closeOverlay: noted("close_overlay", async () => null),
+    startCapture: noted("start_capture", async () => null),
+    openMain: noted("open_main", async () => null),
+    showPanel: noted("show_panel", async () => null),
+  };
+  const clipboard = {
+    writeText: noted("clipboard", async () => null),
+    writeHtml: noted("clipboard", async () => null),
+  };
+  const deps: OverlayDeps = {
+    host: host as unknown as OverlayHost,
+    openDatabase: async () => db,
+    runModel: vi.fn(async () => ANSWER),
+    clipboard: clipboard as ClipboardWriter,
+    sendToCollect: noted("collect-region", async () => undefined),
+    capturesChanged: vi.fn(() => void log.push("captures-changed")),
+    report: vi.fn(),
+  };
+  return {
+    deps,
+    host: host as unknown as Harness["host"],
+    db,
+    clipboard,
+    log,
+    jsonSetting(key) {
+      const rows = db.raw.exec("SELECT value FROM settings WHERE key = ?", [key]);
+      const text = rows[0]?.values[0]?.[0];
+      return typeof text === "string" ? JSON.parse(text) : undefined;
+    },
+    captureCount() {
+      return Number(db.raw.exec("SELECT COUNT(*) FROM captures")[0]?.values[0]?.[0] ?? 0);
+    },
+  };
+}

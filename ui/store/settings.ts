@@ -1,0 +1,143 @@
+// The user's choices and a few remembered pieces of state, one `settings` row per key,
+// every value held as text. Reading the user settings never fails on a bad stored value:
+// the default takes its place.
+import { CLEANER_IDS, FORMAT_IDS, type CleanerId, type FormatId } from "../shared/types";
+import type { Database } from "./database";
+
+export const SETTING_KEYS = [
+  "captureShortcut",
+  "collectShortcut",
+  "defaultFormat",
+  "retentionDays",
+  "launchAtLogin",
+  "cleaners",
+  "lastRegion",
+  "lastAutoCopy",
+  "onboarded",
+] as const;
+export type SettingKey = (typeof SETTING_KEYS)[number];
+
+export type RetentionDays = 7 | 30 | 90 | 0;
+
+export interface RetentionChoice {
+  days: RetentionDays;
+  label: string;
+}
+
+/** Zero keeps entries for ever. */
+export const retentionChoices: readonly RetentionChoice[] = [
+  { days: 7, label: "7 days" },
+  { days: 30, label: "30 days" },
+  { days: 90, label: "90 days" },
+  { days: 0, label: "Forever" },
+];
+
+export interface Settings {
+  captureShortcut: string;
+  collectShortcut: string;
+  defaultFormat: FormatId;
+  retentionDays: RetentionDays;
+  launchAtLogin: boolean;
+  cleaners: CleanerId[];
+}
+
+/** The rectangle last dragged on the overlay, in its CSS pixels, and the overlay's size. */
+export interface LastRegion {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  viewW: number;
+  viewH: number;
+}
+
+/** What happened to the clipboard right after a capture was saved. */
+export interface LastAutoCopy {
+  id: number;
+  auto: "copied" | "cleaning" | "clipboard" | "error";
+  message: string | null;
+}
+
+const READ_ALL = "SELECT key, value FROM settings";
+const READ_ONE = "SELECT value FROM settings WHERE key = ?";
+const WRITE_ONE =
+  "INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+export function defaultSettings(os: string): Settings {
+  const mac = os === "macos";
+  return {
+    captureShortcut: mac ? "Command+Shift+G" : "Control+Shift+G",
+    collectShortcut: mac ? "Command+Shift+Alt+G" : "Control+Shift+Alt+G",
+    defaultFormat: "plain",
+    retentionDays: 30,
+    launchAtLogin: false,
+    cleaners: [],
+  };
+}
+
+/** Cleaner ids found among the comma-separated pieces, once each, in catalogue order. */
+export function parseCleanerList(text: string | null | undefined): CleanerId[] {
+  const pieces = new Set((text ?? "").split(",").map((piece) => piece.trim()));
+  return CLEANER_IDS.filter((id) => pieces.has(id));
+}
+
+function parseFormat(text: string | undefined): FormatId {
+  return FORMAT_IDS.find((id) => id === text) ?? "plain";
+}
+
+function parseRetention(text: string | undefined): RetentionDays {
+  // A decimal number only: Number() would also read "", " " and "0x1E".
+  if (text === undefined || !/^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$/.test(text)) return 30;
+  const days = Number(text);
+  return retentionChoices.find((choice) => choice.days === days)?.days ?? 30;
+}
+
+export async function readSettings(db: Database, os: string): Promise<Settings> {
+  const rows = await db.select<{ key: string; value: string }>(READ_ALL);
+  const stored = new Map(rows.map((row) => [row.key, row.value]));
+  const defaults = defaultSettings(os);
+  return {
+    captureShortcut: stored.get("captureShortcut") ?? defaults.captureShortcut,
+    collectShortcut: stored.get("collectShortcut") ?? defaults.collectShortcut,
+    defaultFormat: parseFormat(stored.get("defaultFormat")),
+    retentionDays: parseRetention(stored.get("retentionDays")),
+    launchAtLogin: stored.get("launchAtLogin") === "true",
+    cleaners: parseCleanerList(stored.get("cleaners")),
+  };
+}
+
+/** The stored text of `key`, or null when it has no row. */
+export async function readSetting(db: Database, key: SettingKey): Promise<string | null> {
+  const rows = await db.select<{ value: string }>(READ_ONE, [key]);
+  return rows[0]?.value ?? null;
+}
+
+/** Stores `key`: a list joined by ",", anything else as its text ("true", "30"). */
+export async function writeSetting(
+  db: Database,
+  key: SettingKey,
+  value: string | number | boolean | readonly string[],
+): Promise<void> {
+  const text = typeof value === "object" ? value.join(",") : String(value);
+  await db.execute(WRITE_ONE, [key, text]);
+}
+
+function isFiniteNumber(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
+/** The remembered region, or null when there is none or it is not a whole record. */
+export async function readLastRegion(db: Database): Promise<LastRegion | null> {
+  const text = await readSetting(db, "lastRegion");
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text ?? "null");
+  } catch {
+    return null;
+  }
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return null;
+  const record = parsed as Record<string, unknown>;
+  const { x, y, w, h, viewW, viewH } = record;
+  if (![x, y, w, h, viewW, viewH].every(isFiniteNumber)) return null;
+  return { x, y, w, h, viewW, viewH } as LastRegion;
+}
