@@ -1,5 +1,6 @@
 #include "lib/run.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
@@ -36,7 +37,13 @@ int run(int argc, char** argv) {
         return 1;
     }
     log::debug("started");
-    return app.run();
+    const int exitCode = app.run();
+    // Quit ends the process now: background work still running (a model download, an
+    // inference program) is not waited for, and nothing it would touch is torn down under
+    // it. The database commits each statement, so nothing is lost.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(exitCode);
 }
 
 }  // namespace vk

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The tray menu drives the application: an entry that this version cannot do yet says so
-# in the main window's banner, "Open Vellumkite" and "Settings…" reuse that one main window
-# and switch its page, and "Quit Vellumkite" ends the process with exit code 0.
+# The tray menu drives the application: "Open Vellumkite" and "Settings…" reuse one main
+# window and switch its page, "Open Document…" opens the documents window, and
+# "Quit Vellumkite" ends the process with exit code 0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/tray-inside-display.sh" "$1"

@@ -111,7 +111,7 @@ wait_for_window() {
 
 # visible_windows TITLE: ids of visible top-level windows with exactly this title.
 visible_windows() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | while read -r w; do
+  { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | while read -r w; do
     if [ "$(window_width "$w")" -gt 64 ]; then echo "$w"; fi
   done
 }

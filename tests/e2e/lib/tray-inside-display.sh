@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 set -euo pipefail
 source "$(dirname "$0")/app.sh"
+model_ready
+settings onboarded=true
 start_tray
 start_app "$1"
-wait_for_log 'command app_info ok' || fail "the engine page never called app_info"
+wait_for_log 'command set_shortcuts ok' || fail "the engine page never registered the shortcuts"
 
-tray_choose 1   # Capture Text
-main=$(wait_for_window Vellumkite) || fail "Capture Text did not open the main window"
-wait_for_window_text "$main" "not available yet" || fail "the main window shows no 'not available yet' banner"
-wait_for_window_text "$main" "Capture didn.t start" || fail "the banner is not the capture banner"
+tray_choose 5   # Open Vellumkite
+main=$(wait_for_window Vellumkite) || fail "Open Vellumkite did not open the main window"
+wait_for_window_text "$main" "Captures" || fail "the main window does not show the timeline"
 
 tray_choose 6   # Settings…
 wait_for_window_text "$main" "Settings" || fail "Settings… did not switch the main window's page"
 [ "$(visible_windows Vellumkite | wc -l)" -eq 1 ] || fail "more than one main window is open"
+
+tray_choose 4   # Open Document…
+wait_for_window 'Vellumkite Documents' >/dev/null || fail "Open Document… opened no documents window"
 
 tray_choose -1  # Quit Vellumkite
 wait_for_exit 20
