@@ -63,8 +63,10 @@ start_tray() {
   sleep 0.5
 }
 
-window_width() {
-  xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
+window_width() {  # 0 for a window that is gone
+  local width
+  width=$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  echo "${width:-0}"
 }
 
 tray_icon() {
