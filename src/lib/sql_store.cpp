@@ -158,58 +158,46 @@ void SqlStore::retire(const std::string& window, std::function<void()> afterClos
     }
 }
 
-void SqlStore::load(const std::string& window, std::string_view db, Reply reply) {
+void SqlStore::onConnection(const std::string& window, std::string_view db, Reply reply,
+                            std::function<Result<Json>(SqlConnection&)> work) {
     if (db != kDatabaseName) {
         reply(refusedName(db));
         return;
     }
-    post(window, [reply = std::move(reply)](Worker& worker) {
+    post(window, [reply = std::move(reply), work = std::move(work)](Worker& worker) {
         auto connection = worker.connection();
         if (!connection) {
             reply(Error{connection.error()});
             return;
         }
-        reply(Json(std::string(kDatabaseName)));
+        reply(work(*connection.value()));
     });
+}
+
+void SqlStore::load(const std::string& window, std::string_view db, Reply reply) {
+    onConnection(window, db, std::move(reply),
+                 [](SqlConnection&) { return Result<Json>(Json(std::string(kDatabaseName))); });
 }
 
 void SqlStore::select(const std::string& window, std::string_view db, std::string query,
                       Json values, Reply reply) {
-    if (db != kDatabaseName) {
-        reply(refusedName(db));
-        return;
-    }
-    post(window, [query = std::move(query), values = std::move(values),
-                  reply = std::move(reply)](Worker& worker) {
-        auto connection = worker.connection();
-        if (!connection) {
-            reply(Error{connection.error()});
-            return;
-        }
-        reply(connection.value()->select(query, values));
-    });
+    onConnection(window, db, std::move(reply),
+                 [query = std::move(query), values = std::move(values)](SqlConnection& c) {
+                     return c.select(query, values);
+                 });
 }
 
 void SqlStore::execute(const std::string& window, std::string_view db, std::string query,
                        Json values, Reply reply) {
-    if (db != kDatabaseName) {
-        reply(refusedName(db));
-        return;
-    }
-    post(window, [query = std::move(query), values = std::move(values),
-                  reply = std::move(reply)](Worker& worker) {
-        auto connection = worker.connection();
-        if (!connection) {
-            reply(Error{connection.error()});
-            return;
-        }
-        auto done = connection.value()->execute(query, values);
-        if (!done) {
-            reply(Error{done.error()});
-            return;
-        }
-        reply(done.value().toJson());
-    });
+    onConnection(
+        window, db, std::move(reply),
+        [query = std::move(query), values = std::move(values)](SqlConnection& c) -> Result<Json> {
+            auto done = c.execute(query, values);
+            if (!done) {
+                return Error{done.error()};
+            }
+            return done.value().toJson();
+        });
 }
 
 void SqlStore::close(const std::string& window, std::string_view db, Reply reply) {

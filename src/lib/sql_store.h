@@ -56,6 +56,10 @@ class SqlStore {
 
     // Queues `job` on the window's worker, starting one when the window has none.
     void post(const std::string& window, std::function<void(Worker&)> job);
+    // Checks the database name, then runs `work` on the window's open connection and
+    // replies with its result (or with the reason the connection could not be opened).
+    void onConnection(const std::string& window, std::string_view db, Reply reply,
+                      std::function<Result<Json>(SqlConnection&)> work);
     void retire(const std::string& window, std::function<void()> afterClose);
 
     std::filesystem::path file_;

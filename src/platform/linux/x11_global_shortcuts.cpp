@@ -69,11 +69,6 @@ X11GlobalShortcuts::~X11GlobalShortcuts() {
     }
 }
 
-unsigned X11GlobalShortcuts::ignoredModifiers() const {
-    ::Display* x = xDisplay();
-    return LockMask | (x != nullptr ? numLockMask(x) : 0);
-}
-
 Result<void> X11GlobalShortcuts::add(const std::string& accelerator,
                                      std::function<void()> onPress) {
     ::Display* x = xDisplay();
@@ -91,7 +86,8 @@ Result<void> X11GlobalShortcuts::add(const std::string& accelerator,
     Binding binding{keycode, xModifiers(combination->modifiers), std::move(onPress)};
 
     // Grab the combination with every state of Caps Lock and Num Lock.
-    const unsigned numLock = numLockMask(x);
+    numLockMask_ = numLockMask(x);
+    const unsigned numLock = numLockMask_;
     const std::array<unsigned, 4> extras = {0u, LockMask, numLock, LockMask | numLock};
     GdkDisplay* gdkDisplay = gdk_display_get_default();
     gdk_x11_display_error_trap_push(gdkDisplay);
@@ -120,7 +116,7 @@ Result<void> X11GlobalShortcuts::add(const std::string& accelerator,
 void X11GlobalShortcuts::removeAll() {
     ::Display* x = xDisplay();
     if (x != nullptr && !bindings_.empty()) {
-        const unsigned numLock = numLockMask(x);
+        const unsigned numLock = numLockMask_;
         GdkDisplay* gdkDisplay = gdk_display_get_default();
         gdk_x11_display_error_trap_push(gdkDisplay);
         for (const auto& binding : bindings_) {
@@ -145,7 +141,7 @@ GdkFilterReturn X11GlobalShortcuts::onXEvent(void* raw) {
     }
     const XKeyEvent& key = event->xkey;
     const unsigned state =
-        key.state & ~ignoredModifiers() & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+        key.state & ~(LockMask | numLockMask_) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
     for (auto& binding : bindings_) {
         if (binding.keycode != key.keycode) {
             continue;

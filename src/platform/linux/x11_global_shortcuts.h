@@ -31,9 +31,8 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
 
     static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
     GdkFilterReturn onXEvent(void* xevent);
-    unsigned ignoredModifiers() const;
-
     std::vector<Binding> bindings_;
+    unsigned numLockMask_ = 0;  // read when a combination is grabbed, not per key event
     bool filterInstalled_ = false;
 };
 
