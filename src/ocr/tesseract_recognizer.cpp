@@ -4,6 +4,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,20 +12,29 @@
 #include <string_view>
 #include <utility>
 
+#include "ocr/background_regions.h"
+#include "ocr/ink_image.h"
 #include "ocr/ocr_languages.h"
+#include "ocr/panels.h"
+#include "ocr/reading_order.h"
+#include "ocr/text_lines.h"
+#include "ocr/word_cleanup.h"
 
 namespace vk {
 namespace {
 
 // Tesseract keeps coordinates in 16-bit integers.
 constexpr std::uint32_t kMaxSide = 32767;
+// How much small screen text is enlarged before reading.
+constexpr std::uint32_t kEnlargement = 2;
 
 // Settings applied before every recognition, so nothing one call changes leaks into the
-// next. Sauvola's local thresholding keeps text on dark bars and mixed light and dark
-// regions; the global default loses whole areas of such screenshots.
+// next. The engine reads a picture already turned into dark ink on white, so its global
+// threshold is the right one and it need not try inverted lines itself.
 constexpr std::pair<const char*, const char*> kSettings[] = {
-    {"thresholding_method", "2"},
-    {"tessedit_pageseg_mode", "3"},  // automatic page segmentation, no orientation detection
+    {"thresholding_method", "0"},
+    {"tessedit_do_invert", "0"},
+    {"tessedit_pageseg_mode", "7"},  // each rectangle is one line of text
 };
 
 struct Engine {
@@ -65,21 +75,6 @@ class ClearAfterUse {
     tesseract::TessBaseAPI& api_;
 };
 
-// RGB with transparency composed over white, the way the picture looks on a page.
-Bytes toOpaqueRgb(const Image& image) {
-    const std::size_t pixels = std::size_t{image.width} * image.height;
-    Bytes rgb(pixels * 3);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* px = &image.rgba[i * 4];
-        const unsigned alpha = px[3];
-        for (std::size_t c = 0; c < 3; ++c) {
-            const unsigned over = (px[c] * alpha + 255u * (255u - alpha) + 127u) / 255u;
-            rgb[i * 3 + c] = static_cast<std::uint8_t>(over);
-        }
-    }
-    return rgb;
-}
-
 std::string trimmed(const char* text) {
     if (text == nullptr) {
         return {};
@@ -94,37 +89,52 @@ std::string trimmed(const char* text) {
     return std::string(view.substr(first, last - first + 1));
 }
 
-std::vector<SourceLine> readLines(tesseract::TessBaseAPI& api) {
-    using tesseract::RIL_TEXTLINE;
-    using tesseract::RIL_WORD;
-    std::vector<SourceLine> lines;
+// Small screen text is enlarged before reading: the engine was trained on print-sized
+// letters and misreads punctuation and thin strokes at a dozen pixels.
+int scaleFor(const Image& image) {
+    const std::uint32_t side = std::max(image.width, image.height);
+    return static_cast<int>(std::clamp<std::uint32_t>(kMaxSide / side, 1, kEnlargement));
+}
+
+// The words the engine found in its current rectangle, in the original picture's pixels.
+std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::int32_t panel) {
+    std::vector<PlacedWord> words;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it || it->Empty(RIL_WORD)) {
-        return lines;
+    if (!it || it->Empty(tesseract::RIL_WORD)) {
+        return words;
     }
+    const auto s = static_cast<float>(scale);
     do {
-        if (it->Empty(RIL_WORD)) {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        if (it->Empty(tesseract::RIL_WORD) ||
+            !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
             continue;
         }
-        SourceLine line;
-        line.text = trimmed(std::unique_ptr<char[]>(it->GetUTF8Text(RIL_TEXTLINE)).get());
-        do {
-            int left = 0;
-            int top = 0;
-            int right = 0;
-            int bottom = 0;
-            if (it->BoundingBox(RIL_WORD, &left, &top, &right, &bottom)) {
-                line.words.push_back(WordRect{static_cast<float>(left), static_cast<float>(top),
-                                              static_cast<float>(right - left),
-                                              static_cast<float>(bottom - top)});
-            }
-        } while (!it->IsAtFinalElement(RIL_TEXTLINE, RIL_WORD) && it->Next(RIL_WORD));
-        // Rules and table borders come back as lines without text.
-        if (!line.text.empty()) {
-            lines.push_back(std::move(line));
+        std::string text =
+            trimmed(std::unique_ptr<char[]>(it->GetUTF8Text(tesseract::RIL_WORD)).get());
+        if (text.empty() || !keepWord(text, it->Confidence(tesseract::RIL_WORD))) {
+            continue;
         }
-    } while (it->Next(RIL_TEXTLINE));
-    return lines;
+        words.push_back(PlacedWord{
+            straightQuotes(text),
+            WordRect{static_cast<float>(left) / s, static_cast<float>(top) / s,
+                     static_cast<float>(right - left) / s, static_cast<float>(bottom - top) / s},
+            panel});
+    } while (it->Next(tesseract::RIL_WORD));
+    return words;
+}
+
+// A line's rectangle with room around its glyphs, in the enlarged picture's pixels.
+PixelRect paddedForReading(const PixelRect& line, int textHeight, int scale, int width,
+                           int height) {
+    const int across = std::max(2, textHeight / 2);
+    const int down = std::max(2, textHeight / 4);
+    return PixelRect{std::max(0, line.left - across) * scale, std::max(0, line.top - down) * scale,
+                     std::min(width, line.right + across) * scale,
+                     std::min(height, line.bottom + down) * scale};
 }
 
 }  // namespace
@@ -163,13 +173,46 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
             return fail(prefix + "the engine has no setting " + name);
         }
     }
-    const Bytes rgb = toOpaqueRgb(image);
-    const int width = static_cast<int>(image.width);
-    api.SetImage(rgb.data(), width, static_cast<int>(image.height), 3, width * 3);
-    if (api.Recognize(nullptr) != 0) {
-        return fail(prefix + "the engine could not recognise the image");
+    const BackgroundMap backgrounds = mapBackgrounds(image);
+    const GreyImage ink = inkImage(backgrounds);
+    const Glyphs glyphs = findGlyphs(ink);
+    const PanelMap panels(backgrounds, glyphs.textHeight);
+    const std::vector<TextLine> lines =
+        findTextLines(glyphs, [&panels](int x, int y) { return panels.panelAt(x, y); });
+
+    const int scale = scaleFor(image);
+    const GreyImage page = enlarged(ink, scale);
+    api.SetImage(page.pixels.data(), page.width, page.height, 1, page.width);
+    std::vector<TextRow> rows;
+    for (const auto& line : lines) {
+        const PixelRect area = paddedForReading(line.bounds, glyphs.textHeight, scale,
+                                                backgrounds.width, backgrounds.height);
+        api.SetRectangle(area.left, area.top, area.width(), area.height());
+        if (api.Recognize(nullptr) != 0) {
+            return fail(prefix + "the engine could not recognise the image");
+        }
+        TextRow row;
+        row.words = readWords(api, scale, line.panel);
+        if (row.words.empty()) {
+            continue;
+        }
+        std::stable_sort(
+            row.words.begin(), row.words.end(),
+            [](const PlacedWord& a, const PlacedWord& b) { return a.rect.x < b.rect.x; });
+        row.panel = line.panel;
+        row.bounds = WordRect{
+            static_cast<float>(line.bounds.left), static_cast<float>(line.bounds.top),
+            static_cast<float>(line.bounds.width()), static_cast<float>(line.bounds.height())};
+        // The column is the panel's run through the line's middle; the line's own ends
+        // may hold a speck from the panel next door.
+        const int middle = (line.bounds.left + line.bounds.right) / 2;
+        const auto run = panels.runAround(line.panel, (line.bounds.top + line.bounds.bottom) / 2,
+                                          middle, middle + 1);
+        row.columnLeft = static_cast<float>(run.left);
+        row.columnRight = static_cast<float>(run.right);
+        rows.push_back(std::move(row));
     }
-    return readLines(api);
+    return readingOrder(rows);
 }
 
 }  // namespace vk

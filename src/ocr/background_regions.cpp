@@ -1,0 +1,244 @@
+#include "ocr/background_regions.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ocr/union_find.h"
+
+namespace vk {
+namespace {
+
+// A flat area is a background only where it is at least this wide in both directions:
+// the inside of a thick glyph stroke is flat too, but narrower.
+constexpr int kDeepWindow = 5;
+
+std::vector<Rgb> composeOverWhite(const Image& image) {
+    const std::size_t count = std::size_t{image.width} * image.height;
+    std::vector<Rgb> pixels(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* px = &image.rgba[i * Image::kChannels];
+        const unsigned alpha = px[3];
+        const auto over = [alpha](unsigned channel) {
+            return static_cast<std::uint8_t>((channel * alpha + 255u * (255u - alpha) + 127u) /
+                                             255u);
+        };
+        pixels[i] = Rgb{over(px[0]), over(px[1]), over(px[2])};
+    }
+    return pixels;
+}
+
+// Flat pixels: like every one of their four neighbours.
+std::vector<std::uint8_t> flatPixels(const BackgroundMap& map) {
+    const int w = map.width;
+    const int h = map.height;
+    std::vector<std::uint8_t> flat(map.pixels.size(), 1);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (x + 1 < w && colourDistance(map.pixels[i], map.pixels[i + 1]) > kFlatTolerance) {
+                flat[i] = flat[i + 1] = 0;
+            }
+            const std::size_t below = i + static_cast<std::size_t>(w);
+            if (y + 1 < h && colourDistance(map.pixels[i], map.pixels[below]) > kFlatTolerance) {
+                flat[i] = flat[below] = 0;
+            }
+        }
+    }
+    return flat;
+}
+
+// Pixels whose whole window (cut at the picture's edges) is flat: a box erosion done as
+// a pass along rows and then one along columns.
+std::vector<std::uint8_t> deepPixels(const BackgroundMap& map,
+                                     const std::vector<std::uint8_t>& flat) {
+    const int w = map.width;
+    const int h = map.height;
+    constexpr int r = kDeepWindow / 2;
+    // A pixel passes when every pixel within r of it along the line passes.
+    const auto erode = [r](const std::uint8_t* in, std::uint8_t* out, int length,
+                           std::size_t step) {
+        const auto at = [step](int i) { return static_cast<std::size_t>(i) * step; };
+        int passing = 0;  // in the window [i - r, i + r], cut at the ends
+        for (int i = 0; i < std::min(r, length); ++i) {
+            passing += in[at(i)];
+        }
+        for (int i = 0; i < length; ++i) {
+            if (i + r < length) {
+                passing += in[at(i + r)];
+            }
+            if (i - r - 1 >= 0) {
+                passing -= in[at(i - r - 1)];
+            }
+            const int window = std::min(length - 1, i + r) - std::max(0, i - r) + 1;
+            out[at(i)] = passing == window ? 1 : 0;
+        }
+    };
+    std::vector<std::uint8_t> rows(flat.size());
+    for (int y = 0; y < h; ++y) {
+        erode(&flat[map.index(0, y)], &rows[map.index(0, y)], w, 1);
+    }
+    std::vector<std::uint8_t> deep(flat.size());
+    for (int x = 0; x < w; ++x) {
+        erode(&rows[map.index(x, 0)], &deep[map.index(x, 0)], h, static_cast<std::size_t>(w));
+    }
+    return deep;
+}
+
+// Labels the four-connected flat areas that hold a deep pixel as background regions in
+// map.regionOf; every other pixel is left at -1.
+void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat) {
+    const std::vector<std::uint8_t> deep = deepPixels(map, flat);
+    const int w = map.width;
+    const int h = map.height;
+    auto& label = map.regionOf;
+    label.assign(flat.size(), -1);
+    UnionFind labels;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (!flat[i]) {
+                continue;
+            }
+            const std::int32_t left = x > 0 && flat[i - 1] ? label[i - 1] : -1;
+            const std::int32_t up = y > 0 && flat[i - static_cast<std::size_t>(w)]
+                                        ? label[i - static_cast<std::size_t>(w)]
+                                        : -1;
+            if (left >= 0 && up >= 0) {
+                label[i] = labels.join(left, up);
+            } else if (left >= 0 || up >= 0) {
+                label[i] = std::max(left, up);
+            } else {
+                label[i] = labels.make();
+            }
+        }
+    }
+    // Which provisional areas hold a deep pixel, and their bounds, gathered at their roots.
+    std::vector<std::uint8_t> hasDeep(labels.size(), 0);
+    std::vector<PixelRect> bounds(labels.size(), PixelRect{w, h, 0, 0});
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (label[i] < 0) {
+                continue;
+            }
+            const auto root = static_cast<std::size_t>(labels.root(label[i]));
+            label[i] = static_cast<std::int32_t>(root);
+            hasDeep[root] = static_cast<std::uint8_t>(hasDeep[root] | deep[i]);
+            PixelRect& b = bounds[root];
+            b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1),
+                 std::max(b.bottom, y + 1)};
+        }
+    }
+    std::vector<std::int32_t> regionOfRoot(labels.size(), -1);
+    for (std::size_t root = 0; root < labels.size(); ++root) {
+        if (hasDeep[root]) {
+            regionOfRoot[root] = static_cast<std::int32_t>(map.regions.size());
+            map.regions.push_back(BackgroundRegion{bounds[root], 1});
+        }
+    }
+    for (auto& l : label) {
+        if (l >= 0) {
+            l = regionOfRoot[static_cast<std::size_t>(l)];
+        }
+    }
+}
+
+}  // namespace
+
+int colourDistance(Rgb a, Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+BackgroundMap mapBackgrounds(const Image& image) {
+    BackgroundMap map;
+    map.width = static_cast<int>(image.width);
+    map.height = static_cast<int>(image.height);
+    map.pixels = composeOverWhite(image);
+    const std::size_t count = map.pixels.size();
+    const std::vector<std::uint8_t> flat = flatPixels(map);
+    labelBackgrounds(map, flat);
+    map.backgroundOf = map.pixels;
+
+    if (map.regions.empty()) {
+        map.regions.push_back(BackgroundRegion{{0, 0, map.width, map.height}, 1});
+        std::fill(map.regionOf.begin(), map.regionOf.end(), 0);
+        std::fill(map.backgroundOf.begin(), map.backgroundOf.end(), Rgb{255, 255, 255});
+    }
+
+    const int w = map.width;
+    const int h = map.height;
+    // Every other pixel takes the nearest background, breadth first from the pixels next
+    // to one. The edge pixels of a flat area are not flat themselves (their other side
+    // differs) but belong to it, and so do pixels of a gradient that carries on: a pixel
+    // that matches the background it is reached from keeps its own colour. Without this
+    // the seam between two panels would turn into ink.
+    std::vector<std::int32_t> queue;
+    const auto reach = [&](std::size_t at, std::size_t from) {
+        if (map.regionOf[at] != -1) {
+            return;
+        }
+        map.regionOf[at] = map.regionOf[from];
+        if (colourDistance(map.pixels[at], map.backgroundOf[from]) > kFlatTolerance) {
+            map.backgroundOf[at] = map.backgroundOf[from];
+        }
+        queue.push_back(static_cast<std::int32_t>(at));
+    };
+    const auto reachNeighbours = [&](std::size_t i, int x, int y) {
+        const auto row = static_cast<std::size_t>(w);
+        if (x > 0)
+            reach(i - 1, i);
+        if (x + 1 < w)
+            reach(i + 1, i);
+        if (y > 0)
+            reach(i - row, i);
+        if (y + 1 < h)
+            reach(i + row, i);
+    };
+    // First the edge pixels that match a flat neighbour, so they are not claimed by the
+    // background on their other side.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (map.regionOf[i] >= 0 && flat[i]) {
+                const auto row = static_cast<std::size_t>(w);
+                const auto adopt = [&](std::size_t n) {
+                    if (map.regionOf[n] == -1 &&
+                        colourDistance(map.pixels[n], map.pixels[i]) <= kFlatTolerance) {
+                        map.regionOf[n] = map.regionOf[i];
+                        queue.push_back(static_cast<std::int32_t>(n));
+                    }
+                };
+                if (x > 0)
+                    adopt(i - 1);
+                if (x + 1 < w)
+                    adopt(i + 1);
+                if (y > 0)
+                    adopt(i - row);
+                if (y + 1 < h)
+                    adopt(i + row);
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (map.regionOf[i] >= 0 && flat[i]) {
+                reachNeighbours(i, x, y);
+            }
+        }
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const auto i = static_cast<std::size_t>(queue[head]);
+        reachNeighbours(i, static_cast<int>(i % static_cast<std::size_t>(w)),
+                        static_cast<int>(i / static_cast<std::size_t>(w)));
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& region = map.regions[static_cast<std::size_t>(map.regionOf[i])];
+        const int distance = colourDistance(map.pixels[i], map.backgroundOf[i]);
+        region.contrast = static_cast<std::uint8_t>(std::max<int>(region.contrast, distance));
+    }
+    return map;
+}
+
+}  // namespace vk

@@ -1,0 +1,70 @@
+#include "ocr/panels.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vk {
+namespace {
+
+constexpr int kLinesInAPanel = 5;
+
+long long area(const PixelRect& r) {
+    return static_cast<long long>(r.width()) * r.height();
+}
+
+}  // namespace
+
+PanelMap::PanelMap(const BackgroundMap& map, int textHeight) : map_(map) {
+    const auto& regions = map.regions;
+    const int panelHeight = kLinesInAPanel * std::max(textHeight, 1);
+    const auto isLarge = [&](std::size_t i) { return regions[i].bounds.height() >= panelHeight; };
+    std::vector<std::size_t> large;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        if (isLarge(i)) {
+            large.push_back(i);
+        }
+    }
+    // The smallest large region whose bounds hold region i without touching. Large regions
+    // are few, so this stays cheap on pictures with thousands of small flat patches.
+    const auto smallestAround = [&](std::size_t i, const std::vector<std::size_t>& candidates) {
+        std::int32_t found = -1;
+        long long best = std::numeric_limits<long long>::max();
+        for (const std::size_t j : candidates) {
+            const auto& outer = regions[j].bounds;
+            if (j != i && outer.strictlyContains(regions[i].bounds) && area(outer) < best) {
+                best = area(outer);
+                found = static_cast<std::int32_t>(j);
+            }
+        }
+        return found;
+    };
+    panelOfRegion_.resize(regions.size());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        std::int32_t panel = static_cast<std::int32_t>(i);
+        if (!isLarge(i)) {
+            if (const std::int32_t around = smallestAround(i, large); around != -1) {
+                panel = around;
+            }
+        }
+        panelOfRegion_[i] = panel;
+    }
+}
+
+std::int32_t PanelMap::panelAt(int x, int y) const {
+    x = std::clamp(x, 0, map_.width - 1);
+    y = std::clamp(y, 0, map_.height - 1);
+    return panelOfRegion_[static_cast<std::size_t>(map_.regionOf[map_.index(x, y)])];
+}
+
+PanelMap::Run PanelMap::runAround(std::int32_t panel, int y, int left, int right) const {
+    Run run{std::clamp(left, 0, map_.width), std::clamp(right, 0, map_.width)};
+    while (run.left > 0 && panelAt(run.left - 1, y) == panel) {
+        --run.left;
+    }
+    while (run.right < map_.width && panelAt(run.right, y) == panel) {
+        ++run.right;
+    }
+    return run;
+}
+
+}  // namespace vk

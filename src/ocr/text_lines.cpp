@@ -1,0 +1,185 @@
+#include "ocr/text_lines.h"
+
+#include <algorithm>
+
+#include "ocr/union_find.h"
+
+namespace vk {
+namespace {
+
+// Ink at least this dark (half the stretch and a little less) is part of a glyph.
+constexpr std::uint8_t kInkLevel = 160;
+
+std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
+    const int w = ink.width;
+    const int h = ink.height;
+    const auto index = [w](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+               static_cast<std::size_t>(x);
+    };
+    std::vector<std::int32_t> label(ink.pixels.size(), -1);
+    UnionFind sets;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = index(x, y);
+            if (ink.pixels[i] >= kInkLevel) {
+                continue;
+            }
+            std::int32_t current = -1;
+            // Eight-connected: left, and the three pixels above.
+            for (const auto& [dx, dy] :
+                 {std::pair{-1, 0}, std::pair{-1, -1}, std::pair{0, -1}, std::pair{1, -1}}) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w) {
+                    continue;
+                }
+                const std::int32_t other = label[index(nx, ny)];
+                if (other >= 0) {
+                    current = current < 0 ? other : sets.join(current, other);
+                }
+            }
+            label[i] = current >= 0 ? current : sets.make();
+        }
+    }
+    std::vector<InkBlob> byRoot(sets.size(), InkBlob{PixelRect{w, h, 0, 0}, 0});
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::int32_t l = label[index(x, y)];
+            if (l < 0) {
+                continue;
+            }
+            InkBlob& blob = byRoot[static_cast<std::size_t>(sets.root(l))];
+            blob.bounds = {std::min(blob.bounds.left, x), std::min(blob.bounds.top, y),
+                           std::max(blob.bounds.right, x + 1), std::max(blob.bounds.bottom, y + 1)};
+            ++blob.pixels;
+        }
+    }
+    std::vector<InkBlob> blobs;
+    for (const auto& blob : byRoot) {
+        if (blob.pixels > 0) {
+            blobs.push_back(blob);
+        }
+    }
+    return blobs;
+}
+
+int medianHeight(const std::vector<InkBlob>& blobs) {
+    std::vector<int> heights;
+    for (const auto& blob : blobs) {
+        // Dots, commas and dashes say nothing about the size of the text.
+        if (blob.bounds.height() >= 5) {
+            heights.push_back(blob.bounds.height());
+        }
+    }
+    if (heights.empty()) {
+        return 1;
+    }
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
+                     heights.end());
+    return heights[heights.size() / 2];
+}
+
+bool overlapsVertically(const PixelRect& a, const PixelRect& b, double share) {
+    const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return overlap >= share * std::min(a.height(), b.height());
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+Glyphs findGlyphs(const GreyImage& ink) {
+    Glyphs glyphs;
+    std::vector<InkBlob> blobs = connectedBlobs(ink);
+    glyphs.textHeight = medianHeight(blobs);
+    const int text = glyphs.textHeight;
+    for (const auto& blob : blobs) {
+        const int w = blob.bounds.width();
+        const int h = blob.bounds.height();
+        const bool horizontalRule = h <= 3 && w >= 3 * text;
+        const bool verticalRule = w <= 3 && h >= 2 * text;
+        // Frames, pictures and large shapes: far taller than the text around them. A
+        // heading a few times the usual size is still text.
+        const bool tooTall = h > 4 * text;
+        // A long thin outline (a field's or a card's frame) has few pixels for its size.
+        const bool frame = w > 4 * text && h > text && blob.pixels < (w + h) * 4;
+        if (!horizontalRule && !verticalRule && !tooTall && !frame) {
+            glyphs.blobs.push_back(blob);
+        }
+    }
+    return glyphs;
+}
+
+std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& panelAt) {
+    const int text = glyphs.textHeight;
+    // Blobs at least half the usual height set the lines; smaller ones (punctuation,
+    // accents, the dots of an ellipsis) join the line they sit on afterwards.
+    std::vector<InkBlob> tall;
+    std::vector<InkBlob> small;
+    for (const auto& blob : glyphs.blobs) {
+        (2 * blob.bounds.height() >= text ? tall : small).push_back(blob);
+    }
+    std::sort(tall.begin(), tall.end(),
+              [](const InkBlob& a, const InkBlob& b) { return a.bounds.top < b.bounds.top; });
+
+    struct Building {
+        TextLine line;
+        PixelRect core;  // the tall glyphs only
+    };
+    std::vector<Building> lines;
+    const auto panelOf = [&](const InkBlob& blob) {
+        return panelAt((blob.bounds.left + blob.bounds.right) / 2,
+                       (blob.bounds.top + blob.bounds.bottom) / 2);
+    };
+    for (const auto& blob : tall) {
+        const std::int32_t panel = panelOf(blob);
+        auto line = std::find_if(lines.rbegin(), lines.rend(), [&](const Building& l) {
+            return l.line.panel == panel && overlapsVertically(l.core, blob.bounds, 0.5);
+        });
+        if (line == lines.rend()) {
+            lines.push_back(Building{TextLine{blob.bounds, panel}, blob.bounds});
+            continue;
+        }
+        line->core = unite(line->core, blob.bounds);
+        line->line.bounds = unite(line->line.bounds, blob.bounds);
+    }
+    for (const auto& blob : small) {
+        const std::int32_t panel = panelOf(blob);
+        const int middle = (blob.bounds.top + blob.bounds.bottom) / 2;
+        // The line whose glyphs reach nearest to the blob's middle, with a little room
+        // above and below for accents, underscores and commas.
+        Building* best = nullptr;
+        int bestDistance = text / 2 + 1;
+        for (auto& l : lines) {
+            if (l.line.panel != panel) {
+                continue;
+            }
+            const int distance = middle < l.core.top       ? l.core.top - middle
+                                 : middle >= l.core.bottom ? middle - l.core.bottom + 1
+                                                           : 0;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = &l;
+            }
+        }
+        // A small blob near no line is a speck or part of a picture, not text.
+        if (best != nullptr) {
+            best->line.bounds = unite(best->line.bounds, blob.bounds);
+        }
+    }
+    std::vector<TextLine> out;
+    out.reserve(lines.size());
+    for (const auto& l : lines) {
+        out.push_back(l.line);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TextLine& a, const TextLine& b) {
+        return a.bounds.top < b.bounds.top;
+    });
+    return out;
+}
+
+}  // namespace vk

@@ -1,0 +1,41 @@
+#pragma once
+// Where the lines of text are, found from the ink itself rather than left to the engine:
+// the engine's own page layout drops lone numbers (line numbers beside empty code lines,
+// a badge on its own), takes a column of digits for vertical text, and splits table rows.
+// Each line found here is read on its own.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ocr/background_regions.h"
+#include "ocr/ink_image.h"
+
+namespace vk {
+
+// A connected blob of ink: usually a glyph, or a part of one.
+struct InkBlob {
+    PixelRect bounds;
+    int pixels = 0;
+};
+
+struct Glyphs {
+    std::vector<InkBlob> blobs;  // rules, frames and pictures left out
+    int textHeight = 1;          // a typical glyph height in pixels
+};
+
+// The glyph-like blobs of an ink image (dark ink on white, as inkImage makes it).
+Glyphs findGlyphs(const GreyImage& ink);
+
+struct TextLine {
+    PixelRect bounds;
+    std::int32_t panel = 0;
+};
+
+using PanelLookup = std::function<std::int32_t(int x, int y)>;
+
+// Glyphs of one panel whose vertical spans overlap form a line; punctuation, accents and
+// dots join the line they sit on, and are dropped when they sit on none. Lines are
+// returned top to bottom.
+std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& panelAt);
+
+}  // namespace vk

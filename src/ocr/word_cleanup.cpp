@@ -1,0 +1,69 @@
+#include "ocr/word_cleanup.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vk {
+namespace {
+
+// Below this the engine's reading of a word without letters or digits is mostly noise;
+// real lone symbols (a dash, a brace, a hash) score above 79 on screen text.
+constexpr float kLeastSureSymbol = 75;
+
+constexpr std::array<std::string_view, 6> kDrawingSymbols = {"©", "®", "°", "¢", "»", "«"};
+
+bool hasLetterOrDigit(std::string_view text) {
+    // Any non-ASCII character counts: letters of other scripts must never be dropped.
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+               (byte >= 'a' && byte <= 'z') || byte >= 0x80;
+    });
+}
+
+bool hasDrawingSymbol(std::string_view text) {
+    return std::any_of(kDrawingSymbols.begin(), kDrawingSymbols.end(), [text](std::string_view s) {
+        return text.find(s) != std::string_view::npos;
+    });
+}
+
+std::string withoutPunctuation(std::string_view text) {
+    // Curly quotes, dashes and the like are non-ASCII but not letters.
+    std::string out(text);
+    for (const std::string_view mark :
+         {"‘", "’", "“", "”", "—", "–", "…", "•", "©", "®", "°", "¢", "»", "«"}) {
+        for (auto at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
+            out.erase(at, mark.size());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool keepWord(std::string_view text, float confidence) {
+    if (hasLetterOrDigit(withoutPunctuation(text))) {
+        return true;
+    }
+    return confidence >= kLeastSureSymbol && !hasDrawingSymbol(text);
+}
+
+std::string straightQuotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("“") || rest.starts_with("”")) {
+            out += '"';
+            i += 3;
+        } else if (rest.starts_with("‘") || rest.starts_with("’")) {
+            out += '\'';
+            i += 3;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+}  // namespace vk
