@@ -11,6 +11,12 @@ namespace {
 // A flat area is a background only where it is at least this wide in both directions:
 // the inside of a thick glyph stroke is flat too, but narrower.
 constexpr int kDeepWindow = 5;
+constexpr int kFairlyDeepWindow = 3;
+// How far, per channel, a pixel may be from an exact mix of two backgrounds and still be
+// taken for one.
+constexpr double kBlendTolerance = 8;
+// Blended edge pixels are at most this far from the flat area they edge.
+constexpr int kBlendReach = 2;
 
 std::vector<Rgb> composeOverWhite(const Image& image) {
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -49,11 +55,10 @@ std::vector<std::uint8_t> flatPixels(const BackgroundMap& map) {
 
 // Pixels whose whole window (cut at the picture's edges) is flat: a box erosion done as
 // a pass along rows and then one along columns.
-std::vector<std::uint8_t> deepPixels(const BackgroundMap& map,
+std::vector<std::uint8_t> deepPixels(const BackgroundMap& map, int r,
                                      const std::vector<std::uint8_t>& flat) {
     const int w = map.width;
     const int h = map.height;
-    constexpr int r = kDeepWindow / 2;
     // A pixel passes when every pixel within r of it along the line passes.
     const auto erode = [r](const std::uint8_t* in, std::uint8_t* out, int length,
                            std::size_t step) {
@@ -87,7 +92,8 @@ std::vector<std::uint8_t> deepPixels(const BackgroundMap& map,
 // Labels the four-connected flat areas that hold a deep pixel as background regions in
 // map.regionOf; every other pixel is left at -1.
 void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat) {
-    const std::vector<std::uint8_t> deep = deepPixels(map, flat);
+    const std::vector<std::uint8_t> deep = deepPixels(map, kDeepWindow / 2, flat);
+    const std::vector<std::uint8_t> fairlyDeep = deepPixels(map, kFairlyDeepWindow / 2, flat);
     const int w = map.width;
     const int h = map.height;
     auto& label = map.regionOf;
@@ -114,7 +120,9 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
     }
     // Which provisional areas hold a deep pixel, and their bounds, gathered at their roots.
     std::vector<std::uint8_t> hasDeep(labels.size(), 0);
+    std::vector<std::uint8_t> hasFairlyDeep(labels.size(), 0);
     std::vector<PixelRect> bounds(labels.size(), PixelRect{w, h, 0, 0});
+    std::vector<Rgb> colour(labels.size());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::size_t i = map.index(x, y);
@@ -124,22 +132,113 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
             const auto root = static_cast<std::size_t>(labels.root(label[i]));
             label[i] = static_cast<std::int32_t>(root);
             hasDeep[root] = static_cast<std::uint8_t>(hasDeep[root] | deep[i]);
+            hasFairlyDeep[root] = static_cast<std::uint8_t>(hasFairlyDeep[root] | fairlyDeep[i]);
+            colour[root] = map.pixels[i];
             PixelRect& b = bounds[root];
             b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1),
                  std::max(b.bottom, y + 1)};
         }
     }
     std::vector<std::int32_t> regionOfRoot(labels.size(), -1);
+    std::vector<Rgb> regionColour;
     for (std::size_t root = 0; root < labels.size(); ++root) {
         if (hasDeep[root]) {
             regionOfRoot[root] = static_cast<std::int32_t>(map.regions.size());
             map.regions.push_back(BackgroundRegion{bounds[root], 1});
+            regionColour.push_back(colour[root]);
+        }
+    }
+    // The padding of a small badge is cut in two by its text, and each half may be too
+    // narrow to count alone: a fairly wide flat area counts when a background of its
+    // colour lies right beside it. The inside of a glyph stroke is narrower still.
+    const std::size_t deepRegions = map.regions.size();
+    for (std::size_t root = 0; root < labels.size(); ++root) {
+        if (hasDeep[root] || !hasFairlyDeep[root]) {
+            continue;
+        }
+        const PixelRect& b = bounds[root];
+        // A badge's padding joined above and below its text: long and flat, where a
+        // glyph's stroke is tall and narrow or short.
+        if (b.width() >= 3 * b.height() && b.height() >= kDeepWindow) {
+            regionOfRoot[root] = static_cast<std::int32_t>(map.regions.size());
+            map.regions.push_back(BackgroundRegion{b, 1});
+            continue;
+        }
+        const int reach = b.height();
+        const PixelRect near{b.left - reach, b.top - reach, b.right + reach, b.bottom + reach};
+        for (std::size_t r = 0; r < deepRegions; ++r) {
+            const PixelRect& other = map.regions[r].bounds;
+            const bool touches = other.left < near.right && near.left < other.right &&
+                                 other.top < near.bottom && near.top < other.bottom;
+            if (touches && colourDistance(colour[root], regionColour[r]) <= kFlatTolerance) {
+                regionOfRoot[root] = static_cast<std::int32_t>(r);
+                PixelRect& grown = map.regions[r].bounds;
+                grown = {std::min(grown.left, b.left), std::min(grown.top, b.top),
+                         std::max(grown.right, b.right), std::max(grown.bottom, b.bottom)};
+                break;
+            }
         }
     }
     for (auto& l : label) {
         if (l >= 0) {
             l = regionOfRoot[static_cast<std::size_t>(l)];
         }
+    }
+}
+
+// Whether `p` is a mix of colours `a` and `b`: near the straight line between them.
+bool isBlend(Rgb p, Rgb a, Rgb b) {
+    const int d[3] = {b.r - a.r, b.g - a.g, b.b - a.b};
+    const int v[3] = {p.r - a.r, p.g - a.g, p.b - a.b};
+    const int length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (length == 0) {
+        return false;
+    }
+    const double t =
+        std::clamp(static_cast<double>(v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / length, 0.0, 1.0);
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(v[c] - t * d[c]) > kBlendTolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The smoothed edge of a rounded button or badge mixes its colour with the colour around
+// it. Those pixels are neither background would claim, so they would turn into faint
+// arcs of ink that the engine reads as brackets and quotes; a pixel that is a mix of its
+// own background and another one within two pixels is background too.
+void keepBlendsAsBackground(BackgroundMap& map) {
+    const int w = map.width;
+    const int h = map.height;
+    std::vector<std::size_t> blends;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            const Rgb own = map.backgroundOf[i];
+            if (colourDistance(map.pixels[i], own) <= kFlatTolerance) {
+                continue;
+            }
+            bool blend = false;
+            for (int dy = -kBlendReach; dy <= kBlendReach && !blend; ++dy) {
+                for (int dx = -kBlendReach; dx <= kBlendReach && !blend; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) {
+                        continue;
+                    }
+                    const std::size_t n = map.index(nx, ny);
+                    blend = map.regionOf[n] != map.regionOf[i] &&
+                            isBlend(map.pixels[i], own, map.backgroundOf[n]);
+                }
+            }
+            if (blend) {
+                blends.push_back(i);
+            }
+        }
+    }
+    for (const std::size_t i : blends) {
+        map.backgroundOf[i] = map.pixels[i];
     }
 }
 
@@ -233,6 +332,7 @@ BackgroundMap mapBackgrounds(const Image& image) {
                         static_cast<int>(i / static_cast<std::size_t>(w)));
     }
 
+    keepBlendsAsBackground(map);
     for (std::size_t i = 0; i < count; ++i) {
         auto& region = map.regions[static_cast<std::size_t>(map.regionOf[i])];
         const int distance = colourDistance(map.pixels[i], map.backgroundOf[i]);

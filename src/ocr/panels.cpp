@@ -18,10 +18,10 @@ PanelMap::PanelMap(const BackgroundMap& map, int textHeight) : map_(map) {
     const auto& regions = map.regions;
     const int panelHeight = kLinesInAPanel * std::max(textHeight, 1);
     const auto isLarge = [&](std::size_t i) { return regions[i].bounds.height() >= panelHeight; };
-    std::vector<std::size_t> large;
+    std::vector<std::size_t> largeRegions;
     for (std::size_t i = 0; i < regions.size(); ++i) {
         if (isLarge(i)) {
-            large.push_back(i);
+            largeRegions.push_back(i);
         }
     }
     // The smallest large region whose bounds hold region i without touching. Large regions
@@ -38,12 +38,46 @@ PanelMap::PanelMap(const BackgroundMap& map, int textHeight) : map_(map) {
         }
         return found;
     };
-    panelOfRegion_.resize(regions.size());
-    for (std::size_t i = 0; i < regions.size(); ++i) {
+    // A small region inside no large one (a search field in a toolbar) belongs to the
+    // region right around it, found by looking just outside its four edges.
+    const auto around = [&](std::size_t i) {
+        const PixelRect& b = regions[i].bounds;
+        constexpr int kReach = 3;
+        const int midX = (b.left + b.right) / 2;
+        const int midY = (b.top + b.bottom) / 2;
+        std::int32_t found = -1;
+        for (const auto& [x, y] :
+             {std::pair{b.left - kReach, midY}, std::pair{b.right + kReach - 1, midY},
+              std::pair{midX, b.top - kReach}, std::pair{midX, b.bottom + kReach - 1}}) {
+            if (x < 0 || y < 0 || x >= map.width || y >= map.height) {
+                continue;
+            }
+            const std::int32_t r = map.regionOf[map.index(x, y)];
+            const auto& outer = regions[static_cast<std::size_t>(r)].bounds;
+            if (static_cast<std::size_t>(r) != i && outer.strictlyContains(b) &&
+                (found == -1 ||
+                 area(outer) < area(regions[static_cast<std::size_t>(found)].bounds))) {
+                found = r;
+            }
+        }
+        return found;
+    };
+    // Larger regions first, so that a region's surroundings are settled before it.
+    std::vector<std::size_t> bySize(regions.size());
+    for (std::size_t i = 0; i < bySize.size(); ++i) {
+        bySize[i] = i;
+    }
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) {
+        return area(regions[a].bounds) > area(regions[b].bounds);
+    });
+    panelOfRegion_.assign(regions.size(), -1);
+    for (const std::size_t i : bySize) {
         std::int32_t panel = static_cast<std::int32_t>(i);
         if (!isLarge(i)) {
-            if (const std::int32_t around = smallestAround(i, large); around != -1) {
-                panel = around;
+            if (const std::int32_t large = smallestAround(i, largeRegions); large != -1) {
+                panel = large;
+            } else if (const std::int32_t outer = around(i); outer != -1) {
+                panel = panelOfRegion_[static_cast<std::size_t>(outer)];
             }
         }
         panelOfRegion_[i] = panel;

@@ -185,20 +185,26 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
     api.SetImage(page.pixels.data(), page.width, page.height, 1, page.width);
     std::vector<TextRow> rows;
     for (const auto& line : lines) {
-        const PixelRect area = paddedForReading(line.bounds, glyphs.textHeight, scale,
-                                                backgrounds.width, backgrounds.height);
-        api.SetRectangle(area.left, area.top, area.width(), area.height());
-        if (api.Recognize(nullptr) != 0) {
-            return fail(prefix + "the engine could not recognise the image");
-        }
         TextRow row;
-        row.words = readWords(api, scale, line.panel);
+        for (const auto& piece : line.pieces) {
+            const PixelRect area = paddedForReading(piece, glyphs.textHeight, scale,
+                                                    backgrounds.width, backgrounds.height);
+            api.SetRectangle(area.left, area.top, area.width(), area.height());
+            if (api.Recognize(nullptr) != 0) {
+                return fail(prefix + "the engine could not recognise the image");
+            }
+            auto words = readWords(api, scale, line.panel);
+            row.words.insert(row.words.end(), std::make_move_iterator(words.begin()),
+                             std::make_move_iterator(words.end()));
+        }
         if (row.words.empty()) {
             continue;
         }
         std::stable_sort(
             row.words.begin(), row.words.end(),
             [](const PlacedWord& a, const PlacedWord& b) { return a.rect.x < b.rect.x; });
+        row.words = joinAcrossUnderscores(
+            std::move(row.words), underscoresOn(ink, line, glyphs.textHeight), glyphs.textHeight);
         row.panel = line.panel;
         row.bounds = WordRect{
             static_cast<float>(line.bounds.left), static_cast<float>(line.bounds.top),

@@ -9,6 +9,11 @@ namespace {
 
 // Ink at least this dark (half the stretch and a little less) is part of a glyph.
 constexpr std::uint8_t kInkLevel = 160;
+// An underscore is a single row of pixels, often split over two half-covered rows, so
+// fainter ink counts for it.
+constexpr std::uint8_t kFaintInkLevel = 208;
+// A gap this many text heights wide splits a line into pieces read on their own.
+constexpr int kPieceGap = 2;
 
 std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     const int w = ink.width;
@@ -90,6 +95,36 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
+// The most common bottom of the tall glyphs: letters with descenders are the fewer.
+int baselineOf(const std::vector<PixelRect>& blobs, int text) {
+    std::vector<int> bottoms;
+    for (const auto& blob : blobs) {
+        if (2 * blob.height() >= text) {
+            bottoms.push_back(blob.bottom);
+        }
+    }
+    if (bottoms.empty()) {
+        return 0;
+    }
+    std::nth_element(bottoms.begin(), bottoms.begin() + static_cast<long>(bottoms.size() / 2),
+                     bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
+
+std::vector<PixelRect> piecesOf(std::vector<PixelRect> blobs, int text) {
+    std::sort(blobs.begin(), blobs.end(),
+              [](const PixelRect& a, const PixelRect& b) { return a.left < b.left; });
+    std::vector<PixelRect> pieces;
+    for (const auto& blob : blobs) {
+        if (!pieces.empty() && blob.left - pieces.back().right < kPieceGap * text) {
+            pieces.back() = unite(pieces.back(), blob);
+        } else {
+            pieces.push_back(blob);
+        }
+    }
+    return pieces;
+}
+
 }  // namespace
 
 Glyphs findGlyphs(const GreyImage& ink) {
@@ -129,6 +164,7 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
     struct Building {
         TextLine line;
         PixelRect core;  // the tall glyphs only
+        std::vector<PixelRect> blobs;
     };
     std::vector<Building> lines;
     const auto panelOf = [&](const InkBlob& blob) {
@@ -141,11 +177,13 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
             return l.line.panel == panel && overlapsVertically(l.core, blob.bounds, 0.5);
         });
         if (line == lines.rend()) {
-            lines.push_back(Building{TextLine{blob.bounds, panel}, blob.bounds});
+            lines.push_back(
+                Building{TextLine{blob.bounds, panel, {}, 0}, blob.bounds, {blob.bounds}});
             continue;
         }
         line->core = unite(line->core, blob.bounds);
         line->line.bounds = unite(line->line.bounds, blob.bounds);
+        line->blobs.push_back(blob.bounds);
     }
     for (const auto& blob : small) {
         const std::int32_t panel = panelOf(blob);
@@ -169,17 +207,72 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
         // A small blob near no line is a speck or part of a picture, not text.
         if (best != nullptr) {
             best->line.bounds = unite(best->line.bounds, blob.bounds);
+            best->blobs.push_back(blob.bounds);
+        }
+    }
+    // Lines of two panels that overlap on the page (a button drawn over a row that is a
+    // panel of its own) cannot be read apart: the one rectangle would hold both.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < lines.size() && !merged; ++a) {
+            for (std::size_t b = a + 1; b < lines.size() && !merged; ++b) {
+                const PixelRect& ra = lines[a].line.bounds;
+                const PixelRect& rb = lines[b].line.bounds;
+                const bool across = ra.left < rb.right && rb.left < ra.right;
+                if (across && overlapsVertically(lines[a].core, lines[b].core, 0.5)) {
+                    Building& keep =
+                        lines[a].blobs.size() >= lines[b].blobs.size() ? lines[a] : lines[b];
+                    Building& gone = &keep == &lines[a] ? lines[b] : lines[a];
+                    keep.core = unite(keep.core, gone.core);
+                    keep.line.bounds = unite(keep.line.bounds, gone.line.bounds);
+                    keep.blobs.insert(keep.blobs.end(), gone.blobs.begin(), gone.blobs.end());
+                    lines.erase(lines.begin() + static_cast<long>(&gone - lines.data()));
+                    merged = true;
+                }
+            }
         }
     }
     std::vector<TextLine> out;
     out.reserve(lines.size());
-    for (const auto& l : lines) {
-        out.push_back(l.line);
+    for (auto& l : lines) {
+        l.line.baseline = baselineOf(l.blobs, text);
+        l.line.pieces = piecesOf(std::move(l.blobs), text);
+        out.push_back(std::move(l.line));
     }
     std::stable_sort(out.begin(), out.end(), [](const TextLine& a, const TextLine& b) {
         return a.bounds.top < b.bounds.top;
     });
     return out;
+}
+
+std::vector<PixelRect> underscoresOn(const GreyImage& ink, const TextLine& line, int textHeight) {
+    std::vector<PixelRect> found;
+    const int shortest = std::max(3, textHeight / 2);
+    const int longest = 5 * textHeight / 2;  // an underline under a link is longer
+    const auto inked = [&ink](int x, int y) {
+        return ink.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(ink.width) +
+                          static_cast<std::size_t>(x)] < kFaintInkLevel;
+    };
+    const int bottom = std::min(ink.height, line.bounds.bottom + 1);
+    for (int y = std::max(0, line.baseline); y < bottom; ++y) {
+        for (int x = line.bounds.left; x < line.bounds.right;) {
+            if (!inked(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < line.bounds.right && inked(end, y)) {
+                ++end;
+            }
+            const int length = end - x;
+            if (length >= shortest && length <= longest &&
+                (found.empty() || found.back().left != x)) {
+                found.push_back(PixelRect{x, y, end, y + 1});
+            }
+            x = end;
+        }
+    }
+    return found;
 }
 
 }  // namespace vk

@@ -29,6 +29,10 @@ Glyphs findGlyphs(const GreyImage& ink);
 struct TextLine {
     PixelRect bounds;
     std::int32_t panel = 0;
+    // Stretches of the line separated by a gap of at least twice the text height (table
+    // cells, a label and its value), left to right; each is read on its own.
+    std::vector<PixelRect> pieces;
+    int baseline = 0;  // the row the line's letters stand on (their usual bottom)
 };
 
 using PanelLookup = std::function<std::int32_t(int x, int y)>;
@@ -37,5 +41,10 @@ using PanelLookup = std::function<std::int32_t(int x, int y)>;
 // dots join the line they sit on, and are dropped when they sit on none. Lines are
 // returned top to bottom.
 std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& panelAt);
+
+// Underscores on a line: short horizontal strokes of ink below its baseline, found in the
+// ink itself because an underscore often touches the letters beside it. The engine reads
+// them as spaces.
+std::vector<PixelRect> underscoresOn(const GreyImage& ink, const TextLine& line, int textHeight);
 
 }  // namespace vk

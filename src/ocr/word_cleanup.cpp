@@ -66,4 +66,39 @@ std::string straightQuotes(std::string_view text) {
     return out;
 }
 
+std::vector<PlacedWord> joinAcrossUnderscores(std::vector<PlacedWord> words,
+                                              const std::vector<PixelRect>& underscores,
+                                              int textHeight) {
+    const float slack = std::max(2.0f, 0.3f * static_cast<float>(textHeight));
+    std::vector<PlacedWord> out;
+    for (auto& word : words) {
+        if (!out.empty()) {
+            PlacedWord& previous = out.back();
+            const float gapLeft = previous.rect.x + previous.rect.width;
+            const float gapRight = word.rect.x;
+            // The underscore reaches across the gap, but for the letters' side bearings
+            // and a pixel or two of the engine's word boxes at each end.
+            const bool bridged =
+                std::any_of(underscores.begin(), underscores.end(), [&](const PixelRect& u) {
+                    return static_cast<float>(u.left) <= gapLeft + slack &&
+                           static_cast<float>(u.right) >= gapRight - slack && u.right > u.left;
+                });
+            if (bridged) {
+                const float right = word.rect.x + word.rect.width;
+                // The engine may have read the underscore and still broken the word there.
+                const bool read = previous.text.ends_with('_') || word.text.starts_with('_');
+                previous.text += (read ? "" : "_") + word.text;
+                previous.rect.y = std::min(previous.rect.y, word.rect.y);
+                previous.rect.height = std::max(previous.rect.y + previous.rect.height,
+                                                word.rect.y + word.rect.height) -
+                                       previous.rect.y;
+                previous.rect.width = right - previous.rect.x;
+                continue;
+            }
+        }
+        out.push_back(std::move(word));
+    }
+    return out;
+}
+
 }  // namespace vk

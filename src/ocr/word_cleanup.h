@@ -2,6 +2,10 @@
 // What the engine reads that is not text, and how it spells what is.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ocr/background_regions.h"
+#include "ocr/reading_order.h"
 
 namespace vk {
 
@@ -14,5 +18,11 @@ bool keepWord(std::string_view text, float confidence);
 // The engine reads the straight quotes of screen text as curly ones; code and
 // identifiers copied with curly quotes would break, so they are put back straight.
 std::string straightQuotes(std::string_view text);
+
+// Words of one line, left to right, joined where an underscore found in the picture
+// fills the gap between them: the engine reads DATABASE_URL as "DATABASE URL".
+std::vector<PlacedWord> joinAcrossUnderscores(std::vector<PlacedWord> words,
+                                              const std::vector<PixelRect>& underscores,
+                                              int textHeight);
 
 }  // namespace vk

@@ -95,6 +95,24 @@ TEST(InkImage, TurnsTextOfEveryPolarityIntoDarkInkOnWhitePaper) {
     }
 }
 
+TEST(InkImage, ReadsABadgeAsBackgroundWithoutInkingItsSmoothedEdge) {
+    // A 16 pixel tall badge whose text leaves only thin strips of padding above and below,
+    // with a one pixel edge that mixes the badge's colour with the page's.
+    constexpr Rgb kBadge{165, 243, 252};
+    constexpr Rgb kEdge{210, 249, 253};
+    Canvas canvas(140, 40, kWhite);
+    canvas.fill(19, 11, 102, 18, kEdge);
+    canvas.fill(20, 12, 100, 16, kBadge);
+    for (int x = 30; x < 110; x += 6) {
+        canvas.fill(x, 15, 2, 10, kDarkText);  // strokes leaving thin strips above and below
+    }
+    const GreyImage ink = inkImage(mapBackgrounds(canvas.image()));
+    EXPECT_EQ(inkAt(ink, 24, 20), 255) << "the badge's padding";
+    EXPECT_EQ(inkAt(ink, 19, 20), 255) << "its smoothed edge";
+    EXPECT_EQ(inkAt(ink, 70, 12), 255) << "the strip above the text";
+    EXPECT_LT(inkAt(ink, 30, 20), 40) << "the text";
+}
+
 TEST(InkImage, KeepsTheInsideOfThickStrokesAsInk) {
     // A heading's 6 pixel wide stroke is flat inside but too narrow to be a background.
     Canvas canvas(60, 60, kWhite);
@@ -179,6 +197,13 @@ TEST(Panels, KeepSideBySidePanelsApartAndSmallRegionsWithTheirPanel) {
     EXPECT_NE(panels.panelAt(150, 10), page) << "so is the top bar";
     EXPECT_NE(panels.panelAt(150, 190), page) << "and the status bar";
     EXPECT_NE(panels.panelAt(150, 10), panels.panelAt(150, 190));
+
+    // A search field in the top bar, which is inside no large region, belongs to the bar.
+    Canvas withField = canvas;
+    withField.fill(200, 4, 80, 16, kWhite);
+    const BackgroundMap fieldMap = mapBackgrounds(withField.image());
+    const PanelMap fieldPanels(fieldMap, 12);
+    EXPECT_EQ(fieldPanels.panelAt(240, 12), fieldPanels.panelAt(150, 10));
 
     // The page's run along a row stops at the sidebar and reaches the right edge; the
     // status bar's run spans the whole width.

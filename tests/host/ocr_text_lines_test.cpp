@@ -68,6 +68,52 @@ TEST(TextLines, KeepRowsOfDifferentPanelsApart) {
     EXPECT_NE(lines[0].panel, lines[1].panel);
 }
 
+TEST(TextLines, MergeOverlappingLinesOfDifferentPanels) {
+    // A button drawn over a row: the engine can only read the rectangle as one line.
+    InkSheet sheet(400, 40);
+    sheet.word(10, 10, 6).word(70, 11, 5);
+    const auto lines = findTextLines(findGlyphs(sheet.image()),
+                                     [](int x, int) { return x < 60 || x > 100 ? 1 : 2; });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].bounds.right, 108);
+}
+
+TEST(TextLines, FindUnderscoresBelowTheBaselineEvenWhenTheyTouchLetters) {
+    InkSheet sheet(200, 40);
+    sheet.word(10, 10, 3).word(44, 10, 3);  // letters stand on row 20
+    sheet.ink(33, 20, 11, 1);               // an underscore touching both words
+    sheet.ink(80, 20, 60, 1);               // an underline far longer than a few letters
+    const Glyphs glyphs = findGlyphs(sheet.image());
+    const auto lines = findTextLines(glyphs, kOnePanel);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].baseline, 20);
+    const auto found = underscoresOn(sheet.image(), lines[0], glyphs.textHeight);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].left, 33);
+    EXPECT_EQ(found[0].right, 44);
+}
+
+TEST(WordCleanup, JoinsWordsAcrossAnUnderscoreOnly) {
+    const auto word = [](std::string text, float x, float width) {
+        return PlacedWord{std::move(text), WordRect{x, 10, width, 10}, 0};
+    };
+    const std::vector<PixelRect> underscore = {PixelRect{40, 20, 48, 21}};
+    struct Case {
+        std::vector<PlacedWord> words;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{{word("DATABASE", 0, 40), word("URL:", 48, 20)}, {"DATABASE_URL:"}},
+                          Case{{word("VAT_", 0, 44), word("RATE", 48, 20)}, {"VAT_RATE"}},
+                          Case{{word("Save", 0, 30), word("changes", 36, 30)}, {"Save", "changes"}},
+                          Case{{word("far", 0, 20), word("apart", 60, 30)}, {"far", "apart"}}}) {
+        std::vector<std::string> texts;
+        for (const auto& w : joinAcrossUnderscores(c.words, underscore, 10)) {
+            texts.push_back(w.text);
+        }
+        EXPECT_EQ(texts, c.expected);
+    }
+}
+
 TEST(WordCleanup, DropsIconsReadAsSymbolsAndKeepsRealText) {
     struct Case {
         const char* word;
