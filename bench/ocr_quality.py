@@ -39,12 +39,12 @@ def levenshtein(a, b):
     return previous[-1]
 
 
-def timed(command, runs):
+def timed(command, runs, env=None):
     """The last run's standard output and the median wall time in milliseconds."""
     times, output = [], ""
     for _ in range(runs):
         start = time.perf_counter()
-        done = subprocess.run(command, capture_output=True, text=True, check=False)
+        done = subprocess.run(command, capture_output=True, text=True, check=False, env=env)
         times.append((time.perf_counter() - start) * 1000)
         if done.returncode != 0:
             sys.exit(f"{' '.join(command)} failed: {done.stderr.strip()}")
@@ -73,8 +73,12 @@ def main():
     tesseract = shutil.which("tesseract")
 
     totals = {"chars": 0, "vk": 0, "ts": 0}
-    vk_times, ts_times = [], []
-    print(f"{'picture':28} {'chars':>6} {'vellumkite':>10} {'tesseract':>10} {'vk ms':>7} {'ts ms':>7}")
+    vk_times, ts_times, ts1_times = [], [], []
+    # The tesseract program runs OpenMP threads by default, which on few cores is slower
+    # than one thread; both are timed.
+    one_thread = dict(os.environ, OMP_THREAD_LIMIT="1")
+    print(f"{'picture':28} {'chars':>6} {'vellumkite':>10} {'tesseract':>10} {'vk ms':>7} "
+          f"{'ts ms':>7} {'ts1 ms':>7}")
     for name in names:
         png = os.path.join(args.corpus, name + ".png")
         with open(os.path.join(args.corpus, name + ".txt"), encoding="utf-8") as f:
@@ -85,27 +89,32 @@ def main():
         totals["chars"] += len(truth)
         totals["vk"] += vk_errors
         vk_times.append(vk_ms)
-        ts_cell, ts_ms_cell = "-", "-"
+        ts_cell, ts_ms_cell, ts1_ms_cell = "-", "-", "-"
         if tesseract:
             out, ts_ms = timed([tesseract, png, "-"], args.runs)
+            _, ts1_ms = timed([tesseract, png, "-"], args.runs, one_thread)
             ts_errors = levenshtein(truth, fold(out))
             totals["ts"] += ts_errors
             ts_times.append(ts_ms)
-            ts_cell, ts_ms_cell = f"{ts_errors / len(truth):.2%}", f"{ts_ms:.0f}"
+            ts1_times.append(ts1_ms)
+            ts_cell = f"{ts_errors / len(truth):.2%}"
+            ts_ms_cell, ts1_ms_cell = f"{ts_ms:.0f}", f"{ts1_ms:.0f}"
         print(f"{name:28} {len(truth):6} {vk_errors / len(truth):10.2%} {ts_cell:>10} "
-              f"{vk_ms:7.0f} {ts_ms_cell:>7}")
+              f"{vk_ms:7.0f} {ts_ms_cell:>7} {ts1_ms_cell:>7}")
         if args.show:
             print("  truth:", truth)
             print("  read: ", vk_text)
     chars = totals["chars"]
     ts_overall = f"{totals['ts'] / chars:.2%}" if tesseract else "-"
     ts_median = f"{statistics.median(ts_times):.0f}" if ts_times else "-"
-    print(f"{'overall':28} {chars:6} {totals['vk'] / chars:10.2%} {ts_overall:>10} "
-          f"{statistics.median(vk_times):7.0f} {ts_median:>7}")
-    if ts_times:
-        ratios = [v / t for v, t in zip(vk_times, ts_times)]
-        print(f"time ratio vellumkite / tesseract: median {statistics.median(ratios):.2f}, "
-              f"largest {max(ratios):.2f}")
+    ts1_median = f"{statistics.median(ts1_times):.0f}" if ts1_times else "-"
+    print(f"{'overall (time: medians)':28} {chars:6} {totals['vk'] / chars:10.2%} {ts_overall:>10} "
+          f"{statistics.median(vk_times):7.0f} {ts_median:>7} {ts1_median:>7}")
+    for label, times in (("tesseract", ts_times), ("tesseract, one thread", ts1_times)):
+        if times:
+            ratios = [v / t for v, t in zip(vk_times, times)]
+            print(f"time ratio vellumkite / {label}: median {statistics.median(ratios):.2f}, "
+                  f"largest {max(ratios):.2f}")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ namespace {
 
 // Tesseract keeps coordinates in 16-bit integers.
 constexpr std::uint32_t kMaxSide = 32767;
+// Below this many pieces to read, loading a second engine costs more than it saves.
+constexpr std::size_t kPiecesForASecondThread = 16;
 // How much small screen text is enlarged before reading.
 constexpr std::uint32_t kEnlargement = 2;
 
@@ -137,6 +140,47 @@ PixelRect paddedForReading(const PixelRect& line, int textHeight, int scale, int
                      std::min(height, line.bottom + down) * scale};
 }
 
+// One rectangle to read: a piece of a line, in the enlarged page's pixels.
+struct Piece {
+    PixelRect area;
+    std::int32_t panel = 0;
+};
+
+// Reads pieces first, first + step, ... of `page` with this thread's engine, each into
+// its slot of `words`.
+Result<void> readPieces(const OcrLanguages& languages, const GreyImage& page, int scale,
+                        const std::vector<Piece>& pieces, std::size_t first, std::size_t step,
+                        std::vector<std::vector<PlacedWord>>& words) {
+    const std::string prefix = kRecognitionFailedPrefix;
+    // Tesseract asks for several OpenMP threads in its own code, which overrides
+    // omp_set_num_threads; allowing no active parallel level keeps every piece on this
+    // thread. Both settings belong to this thread only.
+    omp_set_max_active_levels(0);
+    omp_set_num_threads(1);
+    auto engine = engineFor(languages);
+    if (!engine) {
+        return fail(engine.error());
+    }
+    tesseract::TessBaseAPI& api = *engine.value();
+    ClearAfterUse clear(api);
+    api.ClearAdaptiveClassifier();
+    for (const auto& [name, value] : kSettings) {
+        if (!api.SetVariable(name, value)) {
+            return fail(prefix + "the engine has no setting " + name);
+        }
+    }
+    api.SetImage(page.pixels.data(), page.width, page.height, 1, page.width);
+    for (std::size_t i = first; i < pieces.size(); i += step) {
+        const PixelRect& area = pieces[i].area;
+        api.SetRectangle(area.left, area.top, area.width(), area.height());
+        if (api.Recognize(nullptr) != 0) {
+            return fail(prefix + "the engine could not recognise the image");
+        }
+        words[i] = readWords(api, scale, pieces[i].panel);
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& image) {
@@ -150,29 +194,11 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                     std::to_string(image.height) + " pixels)");
     }
 
-    // Tesseract asks for several OpenMP threads in its own code, which overrides
-    // omp_set_num_threads; allowing no active parallel level keeps every region on this
-    // thread. Both settings belong to this thread only.
-    omp_set_max_active_levels(0);
-    omp_set_num_threads(1);
-
     auto languages = resolveOcrLanguages(env_);
     if (!languages) {
         return fail(languages.error());
     }
-    auto engine = engineFor(languages.value());
-    if (!engine) {
-        return fail(engine.error());
-    }
-    tesseract::TessBaseAPI& api = *engine.value();
-    ClearAfterUse clear(api);
 
-    api.ClearAdaptiveClassifier();
-    for (const auto& [name, value] : kSettings) {
-        if (!api.SetVariable(name, value)) {
-            return fail(prefix + "the engine has no setting " + name);
-        }
-    }
     const BackgroundMap backgrounds = mapBackgrounds(image);
     const GreyImage ink = inkImage(backgrounds);
     const Glyphs glyphs = findGlyphs(ink);
@@ -182,20 +208,43 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
 
     const int scale = scaleFor(image);
     const GreyImage page = enlarged(ink, scale);
-    api.SetImage(page.pixels.data(), page.width, page.height, 1, page.width);
+    std::vector<Piece> pieces;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        for (const auto& piece : lines[l].pieces) {
+            pieces.push_back(Piece{paddedForReading(piece, glyphs.textHeight, scale,
+                                                    backgrounds.width, backgrounds.height),
+                                   lines[l].panel});
+        }
+    }
+    std::vector<std::vector<PlacedWord>> words(pieces.size());
+    const auto read = [&](std::size_t first, std::size_t step) {
+        return readPieces(languages.value(), page, scale, pieces, first, step, words);
+    };
+    if (pieces.size() < kPiecesForASecondThread) {
+        if (auto done = read(0, 1); !done) {
+            return fail(done.error());
+        }
+    } else {
+        // The pieces are independent: a second thread with its own engine reads every
+        // other one, which pays for loading the engine once there are enough of them.
+        auto helper = std::async(std::launch::async, read, 1, 2);
+        auto mine = read(0, 2);
+        auto theirs = helper.get();
+        if (!mine) {
+            return fail(mine.error());
+        }
+        if (!theirs) {
+            return fail(theirs.error());
+        }
+    }
+
     std::vector<TextRow> rows;
+    std::size_t next = 0;
     for (const auto& line : lines) {
         TextRow row;
-        for (const auto& piece : line.pieces) {
-            const PixelRect area = paddedForReading(piece, glyphs.textHeight, scale,
-                                                    backgrounds.width, backgrounds.height);
-            api.SetRectangle(area.left, area.top, area.width(), area.height());
-            if (api.Recognize(nullptr) != 0) {
-                return fail(prefix + "the engine could not recognise the image");
-            }
-            auto words = readWords(api, scale, line.panel);
-            row.words.insert(row.words.end(), std::make_move_iterator(words.begin()),
-                             std::make_move_iterator(words.end()));
+        for (std::size_t p = 0; p < line.pieces.size(); ++p, ++next) {
+            row.words.insert(row.words.end(), std::make_move_iterator(words[next].begin()),
+                             std::make_move_iterator(words[next].end()));
         }
         if (row.words.empty()) {
             continue;
