@@ -22,9 +22,10 @@ start_app "'"$exe"'"
 wait_for_log "command set_shortcuts ok"
 sleep 2
 rss() { # host + web processes, in MiB
-  local total=0 pid
+  local total=0 pid kb
   for pid in $APP_PID $(pgrep -f WebKitWebProcess || true) $(pgrep -f WebKitNetworkProcess || true); do
-    total=$((total + $(awk "/VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || echo 0)))
+    kb=$(awk "/VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)  # gone, or a zombie
+    total=$((total + ${kb:-0}))
   done
   echo $((total / 1024))
 }
