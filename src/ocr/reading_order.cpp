@@ -6,6 +6,10 @@
 namespace vk {
 namespace {
 
+// The share of the narrower of two columns they may have in common and still count as
+// side by side.
+constexpr float kSliver = 0.1f;
+
 float bottomOf(const WordRect& r) {
     return r.y + r.height;
 }
@@ -28,12 +32,21 @@ bool sameRow(const WordRect& row, const WordRect& word) {
     return overlap >= 0.5f * std::min(row.height, word.height);
 }
 
+// Columns that share no more than a sliver (a seam pixel claimed by both panels) do not
+// overlap.
+float sliver(const TextRow& a, const TextRow& b) {
+    const float narrower = std::min(a.columnRight - a.columnLeft, b.columnRight - b.columnLeft);
+    return kSliver * narrower;
+}
+
 bool columnsOverlap(const TextRow& a, const TextRow& b) {
-    return a.columnLeft < b.columnRight && b.columnLeft < a.columnRight;
+    const float shared =
+        std::min(a.columnRight, b.columnRight) - std::max(a.columnLeft, b.columnLeft);
+    return shared > sliver(a, b);
 }
 
 bool whollyLeftOf(const TextRow& a, const TextRow& b) {
-    return a.columnRight <= b.columnLeft;
+    return a.columnRight <= b.columnLeft + sliver(a, b);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ constexpr std::uint32_t kMaxSide = 32767;
 constexpr std::size_t kPiecesForASecondThread = 16;
 // How much small screen text is enlarged before reading.
 constexpr std::uint32_t kEnlargement = 2;
+// Glyphs this tall (in pixels, a typical letter) are large enough as they are: text on a
+// high-density display, or a zoomed page.
+constexpr int kLargeText = 20;
 
 // Settings applied before every recognition, so nothing one call changes leaks into the
 // next. The engine reads a picture already turned into dark ink on white, so its global
@@ -94,7 +97,10 @@ std::string trimmed(const char* text) {
 
 // Small screen text is enlarged before reading: the engine was trained on print-sized
 // letters and misreads punctuation and thin strokes at a dozen pixels.
-int scaleFor(const Image& image) {
+int scaleFor(const Image& image, int textHeight) {
+    if (textHeight >= kLargeText) {
+        return 1;
+    }
     const std::uint32_t side = std::max(image.width, image.height);
     return static_cast<int>(std::clamp<std::uint32_t>(kMaxSide / side, 1, kEnlargement));
 }
@@ -206,7 +212,7 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
     const std::vector<TextLine> lines =
         findTextLines(glyphs, [&panels](int x, int y) { return panels.panelAt(x, y); });
 
-    const int scale = scaleFor(image);
+    const int scale = scaleFor(image, glyphs.textHeight);
     const GreyImage page = enlarged(ink, scale);
     std::vector<Piece> pieces;
     for (std::size_t l = 0; l < lines.size(); ++l) {

@@ -60,6 +60,16 @@ TEST(ReadingOrder, ReadsTopBarThenSidebarThenPageThenStatusBar) {
                                         "Notifications", "Choose", "Save Cancel", "Synced"}));
 }
 
+TEST(ReadingOrder, ASeamPixelClaimedByBothPanelsDoesNotJoinTheirColumns) {
+    // The page's run reaches one pixel into the sidebar where the two meet.
+    const std::vector<std::pair<float, float>> spans = {{0, 575}, {574, 2500}};
+    const auto rows = rowsIn(
+        {word("Reports", 50, 440, 0), word("Time", 665, 512, 1), word("Integrations", 50, 595, 0)},
+        spans);
+    EXPECT_EQ(texts(readingOrder(rows)),
+              (std::vector<std::string>{"Reports", "Integrations", "Time"}));
+}
+
 TEST(ReadingOrder, ReadsTheMainPageBeforeARightHandPanel) {
     const std::vector<std::pair<float, float>> spans = {{0, 1500}, {1500, 1920}};
     const auto rows = rowsIn({word("Outline", 1530, 80, 1), word("Quarterly", 380, 100, 0),
