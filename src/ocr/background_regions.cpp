@@ -135,8 +135,7 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
             hasFairlyDeep[root] = static_cast<std::uint8_t>(hasFairlyDeep[root] | fairlyDeep[i]);
             colour[root] = map.pixels[i];
             PixelRect& b = bounds[root];
-            b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1),
-                 std::max(b.bottom, y + 1)};
+            b = b.united(PixelRect{x, y, x + 1, y + 1});
         }
     }
     std::vector<std::int32_t> regionOfRoot(labels.size(), -1);
@@ -173,8 +172,7 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
             if (touches && colourDistance(colour[root], regionColour[r]) <= kFlatTolerance) {
                 regionOfRoot[root] = static_cast<std::int32_t>(r);
                 PixelRect& grown = map.regions[r].bounds;
-                grown = {std::min(grown.left, b.left), std::min(grown.top, b.top),
-                         std::max(grown.right, b.right), std::max(grown.bottom, b.bottom)};
+                grown = grown.united(b);
                 break;
             }
         }

@@ -4,6 +4,7 @@
 // Finding those flat areas tells, for every pixel, which background it sits on and what
 // colour that background is, which is what the recogniser needs to turn every kind of
 // text into dark ink on white paper and to keep side-by-side panels apart.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct PixelRect {
 
     int width() const { return right - left; }
     int height() const { return bottom - top; }
+    // The smallest rectangle holding both.
+    PixelRect united(const PixelRect& other) const {
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
     // True when `inner` lies inside this rectangle without touching any of its edges.
     bool strictlyContains(const PixelRect& inner) const {
         return left < inner.left && top < inner.top && right > inner.right && bottom > inner.bottom;

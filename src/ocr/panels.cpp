@@ -26,10 +26,10 @@ PanelMap::PanelMap(const BackgroundMap& map, int textHeight) : map_(map) {
     }
     // The smallest large region whose bounds hold region i without touching. Large regions
     // are few, so this stays cheap on pictures with thousands of small flat patches.
-    const auto smallestAround = [&](std::size_t i, const std::vector<std::size_t>& candidates) {
+    const auto smallestLargeAround = [&](std::size_t i) {
         std::int32_t found = -1;
         long long best = std::numeric_limits<long long>::max();
-        for (const std::size_t j : candidates) {
+        for (const std::size_t j : largeRegions) {
             const auto& outer = regions[j].bounds;
             if (j != i && outer.strictlyContains(regions[i].bounds) && area(outer) < best) {
                 best = area(outer);
@@ -74,7 +74,7 @@ PanelMap::PanelMap(const BackgroundMap& map, int textHeight) : map_(map) {
     for (const std::size_t i : bySize) {
         std::int32_t panel = static_cast<std::int32_t>(i);
         if (!isLarge(i)) {
-            if (const std::int32_t large = smallestAround(i, largeRegions); large != -1) {
+            if (const std::int32_t large = smallestLargeAround(i); large != -1) {
                 panel = large;
             } else if (const std::int32_t outer = around(i); outer != -1) {
                 panel = panelOfRegion_[static_cast<std::size_t>(outer)];

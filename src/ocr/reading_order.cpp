@@ -10,26 +10,8 @@ namespace {
 // side by side.
 constexpr float kSliver = 0.1f;
 
-float bottomOf(const WordRect& r) {
-    return r.y + r.height;
-}
-float rightOf(const WordRect& r) {
-    return r.x + r.width;
-}
 float middleOf(const WordRect& r) {
     return r.y + r.height / 2;
-}
-
-WordRect unite(const WordRect& a, const WordRect& b) {
-    const float left = std::min(a.x, b.x);
-    const float top = std::min(a.y, b.y);
-    return WordRect{left, top, std::max(rightOf(a), rightOf(b)) - left,
-                    std::max(bottomOf(a), bottomOf(b)) - top};
-}
-
-bool sameRow(const WordRect& row, const WordRect& word) {
-    const float overlap = std::min(bottomOf(row), bottomOf(word)) - std::max(row.y, word.y);
-    return overlap >= 0.5f * std::min(row.height, word.height);
 }
 
 // Columns that share no more than a sliver (a seam pixel claimed by both panels) do not
@@ -50,35 +32,6 @@ bool whollyLeftOf(const TextRow& a, const TextRow& b) {
 }
 
 }  // namespace
-
-std::vector<TextRow> groupRows(std::vector<PlacedWord> words) {
-    std::stable_sort(words.begin(), words.end(),
-                     [](const PlacedWord& a, const PlacedWord& b) { return a.rect.y < b.rect.y; });
-    std::vector<TextRow> rows;
-    for (auto& word : words) {
-        if (!(word.rect.width > 0 && word.rect.height > 0)) {
-            continue;
-        }
-        // The latest rows are the ones a lower word can still share.
-        auto row = std::find_if(rows.rbegin(), rows.rend(), [&](const TextRow& r) {
-            return r.panel == word.panel && sameRow(r.bounds, word.rect);
-        });
-        if (row == rows.rend()) {
-            rows.push_back(TextRow{{}, word.panel, word.rect, 0, 0});
-            row = rows.rbegin();
-        }
-        row->bounds = unite(row->bounds, word.rect);
-        row->words.push_back(std::move(word));
-    }
-    for (auto& row : rows) {
-        std::stable_sort(
-            row.words.begin(), row.words.end(),
-            [](const PlacedWord& a, const PlacedWord& b) { return a.rect.x < b.rect.x; });
-        row.columnLeft = row.bounds.x;
-        row.columnRight = rightOf(row.bounds);
-    }
-    return rows;
-}
 
 std::vector<SourceLine> readingOrder(const std::vector<TextRow>& rows) {
     const std::size_t n = rows.size();

@@ -1,10 +1,8 @@
 #pragma once
-// Lines in reading order from recognised words. Words of one panel that share a row form
-// one line, however far apart they are (a table row, a label and its value), and a line
-// never crosses into another panel. Lines are then read top to bottom, and a column on
-// the left (a sidebar) before the one on its right.
+// Lines in reading order from the rows of recognised words (one row per line the ink
+// shows, see text_lines.h): top to bottom, and a column on the left (a sidebar) before
+// the one on its right.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +24,6 @@ struct TextRow {
     float columnLeft = 0;
     float columnRight = 0;
 };
-
-// Groups words into rows: same panel, and vertical spans that overlap by at least half
-// the smaller height. Each row's column starts as its own extent.
-std::vector<TextRow> groupRows(std::vector<PlacedWord> words);
 
 // Orders rows for reading. Row A comes before row B when their columns overlap and A is
 // higher, or when A's column lies wholly left of B's and no row between them vertically

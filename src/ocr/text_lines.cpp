@@ -90,11 +90,6 @@ bool overlapsVertically(const PixelRect& a, const PixelRect& b, double share) {
     return overlap >= share * std::min(a.height(), b.height());
 }
 
-PixelRect unite(const PixelRect& a, const PixelRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // The most common bottom of the tall glyphs: letters with descenders are the fewer.
 int baselineOf(const std::vector<PixelRect>& blobs, int text) {
     std::vector<int> bottoms;
@@ -117,7 +112,7 @@ std::vector<PixelRect> piecesOf(std::vector<PixelRect> blobs, int text) {
     std::vector<PixelRect> pieces;
     for (const auto& blob : blobs) {
         if (!pieces.empty() && blob.left - pieces.back().right < kPieceGap * text) {
-            pieces.back() = unite(pieces.back(), blob);
+            pieces.back() = pieces.back().united(blob);
         } else {
             pieces.push_back(blob);
         }
@@ -181,8 +176,8 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
                 Building{TextLine{blob.bounds, panel, {}, 0}, blob.bounds, {blob.bounds}});
             continue;
         }
-        line->core = unite(line->core, blob.bounds);
-        line->line.bounds = unite(line->line.bounds, blob.bounds);
+        line->core = line->core.united(blob.bounds);
+        line->line.bounds = line->line.bounds.united(blob.bounds);
         line->blobs.push_back(blob.bounds);
     }
     for (const auto& blob : small) {
@@ -206,7 +201,7 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
         }
         // A small blob near no line is a speck or part of a picture, not text.
         if (best != nullptr) {
-            best->line.bounds = unite(best->line.bounds, blob.bounds);
+            best->line.bounds = best->line.bounds.united(blob.bounds);
             best->blobs.push_back(blob.bounds);
         }
     }
@@ -223,8 +218,8 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
                     Building& keep =
                         lines[a].blobs.size() >= lines[b].blobs.size() ? lines[a] : lines[b];
                     Building& gone = &keep == &lines[a] ? lines[b] : lines[a];
-                    keep.core = unite(keep.core, gone.core);
-                    keep.line.bounds = unite(keep.line.bounds, gone.line.bounds);
+                    keep.core = keep.core.united(gone.core);
+                    keep.line.bounds = keep.line.bounds.united(gone.line.bounds);
                     keep.blobs.insert(keep.blobs.end(), gone.blobs.begin(), gone.blobs.end());
                     lines.erase(lines.begin() + static_cast<long>(&gone - lines.data()));
                     merged = true;

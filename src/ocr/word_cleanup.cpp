@@ -11,6 +11,8 @@ namespace {
 constexpr float kLeastSureSymbol = 75;
 
 constexpr std::array<std::string_view, 6> kDrawingSymbols = {"©", "®", "°", "¢", "»", "«"};
+// Non-ASCII, but not letters.
+constexpr std::array<std::string_view, 8> kPunctuation = {"‘", "’", "“", "”", "—", "–", "…", "•"};
 
 bool hasLetterOrDigit(std::string_view text) {
     // Any non-ASCII character counts: letters of other scripts must never be dropped.
@@ -28,14 +30,14 @@ bool hasDrawingSymbol(std::string_view text) {
 }
 
 std::string withoutPunctuation(std::string_view text) {
-    // Curly quotes, dashes and the like are non-ASCII but not letters.
     std::string out(text);
-    for (const std::string_view mark :
-         {"‘", "’", "“", "”", "—", "–", "…", "•", "©", "®", "°", "¢", "»", "«"}) {
+    const auto erase = [&out](std::string_view mark) {
         for (auto at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
             out.erase(at, mark.size());
         }
-    }
+    };
+    std::for_each(kPunctuation.begin(), kPunctuation.end(), erase);
+    std::for_each(kDrawingSymbols.begin(), kDrawingSymbols.end(), erase);
     return out;
 }
 

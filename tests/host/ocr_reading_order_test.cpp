@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vk {
@@ -21,30 +23,24 @@ std::vector<std::string> texts(const std::vector<SourceLine>& lines) {
     return out;
 }
 
-// Rows whose columns are their panels' spans, as the recogniser sets them.
+// Rows as the recogniser makes them: words of one panel at one height form a row, left to
+// right, and its column is its panel's span.
 std::vector<TextRow> rowsIn(std::vector<PlacedWord> words,
                             const std::vector<std::pair<float, float>>& panelSpans) {
-    auto rows = groupRows(std::move(words));
-    for (auto& row : rows) {
-        row.columnLeft = panelSpans.at(static_cast<std::size_t>(row.panel)).first;
-        row.columnRight = panelSpans.at(static_cast<std::size_t>(row.panel)).second;
+    std::vector<TextRow> rows;
+    for (auto& w : words) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const TextRow& r) {
+            return r.panel == w.panel && r.bounds.y == w.rect.y;
+        });
+        if (row == rows.end()) {
+            const auto& span = panelSpans.at(static_cast<std::size_t>(w.panel));
+            rows.push_back(TextRow{{}, w.panel, w.rect, span.first, span.second});
+            row = rows.end() - 1;
+        }
+        row->bounds.width = w.rect.x + w.rect.width - row->bounds.x;
+        row->words.push_back(std::move(w));
     }
     return rows;
-}
-
-TEST(ReadingOrder, JoinsARowOfOnePanelHoweverFarApartItsWordsAre) {
-    // A table without borders: cells far apart, a row's baselines a pixel or two apart.
-    const auto rows =
-        groupRows({word("Qty", 400, 11), word("Item", 20, 10), word("Price", 250, 10),
-                   word("Pencils", 20, 30), word("2", 400, 31), word("$1.20", 250, 29)});
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(texts(readingOrder(rows)),
-              (std::vector<std::string>{"Item Price Qty", "Pencils $1.20 2"}));
-}
-
-TEST(ReadingOrder, KeepsRowsOfDifferentPanelsApartOnTheSameBaseline) {
-    const auto rows = groupRows({word("General", 20, 50, 1), word("Notifications", 240, 50, 2)});
-    EXPECT_EQ(rows.size(), 2u);
 }
 
 TEST(ReadingOrder, ReadsTopBarThenSidebarThenPageThenStatusBar) {
@@ -93,14 +89,13 @@ TEST(ReadingOrder, AFullWidthRowBetweenTwoColumnsSeparatesThem) {
 }
 
 TEST(ReadingOrder, KeepsEveryRowAndItsWordBoxes) {
-    const auto rows = groupRows({word("one", 10, 10), word("two", 60, 10), word("three", 10, 40)});
+    const auto rows =
+        rowsIn({word("one", 10, 10), word("two", 60, 10), word("three", 10, 40)}, {{0, 200}});
     const auto lines = readingOrder(rows);
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_EQ(lines[0].words.size(), 2u);
     EXPECT_FLOAT_EQ(lines[0].words[1].x, 60);
     EXPECT_TRUE(readingOrder({}).empty());
-    // Words without a size carry no position and are dropped.
-    EXPECT_TRUE(groupRows({PlacedWord{"ghost", WordRect{5, 5, 0, 0}, 0}}).empty());
 }
 
 }  // namespace
