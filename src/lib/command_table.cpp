@@ -67,8 +67,13 @@ void registerShellFacilities(CommandRegistry& registry, AppHandle& app) {
 }
 
 std::optional<Selection> selectionOf(const Json& value) {
-    for (const char* key : {"x", "y", "w", "h"}) {
-        if (!value.contains(key) || !value[key].is_number()) {
+    for (const char* key : {"x", "y"}) {
+        if (!value.contains(key) || !numberFits(A::Coordinate, value[key])) {
+            return std::nullopt;
+        }
+    }
+    for (const char* key : {"w", "h"}) {
+        if (!value.contains(key) || !numberFits(A::Length, value[key])) {
             return std::nullopt;
         }
     }
@@ -89,8 +94,8 @@ void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
                       const auto selection = selectionOf(r.args["selection"]);
                       if (!selection) {
                           return CommandResult(
-                              fail("command show_panel: argument \"selection\" needs the "
-                                   "numbers x, y, w and h"));
+                              fail("command show_panel: argument \"selection\" needs x and y "
+                                   "from -100000 to 100000, and w and h from 0 to 100000"));
                       }
                       return nothingOr(
                           showPanel(app, r.args["captureId"].get<long long>(), *selection));
@@ -110,7 +115,7 @@ void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
                   }});
     // Moving and resizing ignore a missing window and any failure.
     registry.add({"move_window",
-                  {{"label", A::String}, {"x", A::Number}, {"y", A::Number}},
+                  {{"label", A::String}, {"x", A::Coordinate}, {"y", A::Coordinate}},
                   Runs::OnMainThread,
                   [&app](const CommandRequest& r) {
                       (void)app.platform.windows().setPosition(
@@ -119,7 +124,7 @@ void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
                       return CommandResult(CommandOutput::nothing());
                   }});
     registry.add({"resize_window",
-                  {{"label", A::String}, {"width", A::Number}, {"height", A::Number}},
+                  {{"label", A::String}, {"width", A::Length}, {"height", A::Length}},
                   Runs::OnMainThread,
                   [&app](const CommandRequest& r) {
                       (void)app.platform.windows().setSize(
@@ -160,7 +165,9 @@ void registerCaptureCommands(CommandRegistry& registry, AppHandle& app) {
                  return CommandResult(Error{result.error()});
              }
              return CommandResult(CommandOutput::json(toJson(result.value())));
-         }});
+         },
+         {},
+         Lane::Capture});
     registry.add({"close_overlay", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
                       closeOverlay(app);
                       return CommandResult(CommandOutput::nothing());
@@ -229,7 +236,7 @@ void registerCommands(CommandRegistry& registry, AppHandle& app) {
                       }
                       return CommandResult(CommandOutput::json(saved.value().string()));
                   }});
-    registry.add({"ocr_image", {}, Runs::InBackground, ocrImageCommand});
+    registry.add({"ocr_image", {}, Runs::InBackground, ocrImageCommand, {}, Lane::Recognition});
     registerModelCommands(registry, app);
 }
 

@@ -18,7 +18,7 @@ int printStatus(const Result<ModelStatus>& status) {
         std::cerr << status.error() << '\n';
         return 1;
     }
-    std::cout << toJson(status.value()).dump() << '\n';
+    std::cout << dumpJson(toJson(status.value())) << '\n';
     std::cout.flush();
     return std::cout ? 0 : 1;
 }

@@ -19,20 +19,25 @@ void registerModelCommands(CommandRegistry& registry, const AppFolders& folders,
                       }
                       return CommandResult(CommandOutput::json(toJson(status.value())));
                   }});
-    registry.add(
-        {"download_model", {}, Runs::InBackground, [folders, &events](const CommandRequest&) {
-             DownloadOptions options;
-             options.source = modelSourceOverride();
-             options.onProgress = [&events](const ModelProgress& progress) {
-                 events.emitAll(kModelProgressEvent, toJson(progress));
-             };
-             ModelDownloader downloader(bundledManifest(), folders.models(), std::move(options));
-             auto status = downloader.download();
-             if (!status) {
-                 return CommandResult(Error{status.error()});
-             }
-             return CommandResult(CommandOutput::json(toJson(status.value())));
-         }});
+    registry.add({"download_model",
+                  {},
+                  Runs::InBackground,
+                  [folders, &events](const CommandRequest&) {
+                      DownloadOptions options;
+                      options.source = modelSourceOverride();
+                      options.onProgress = [&events](const ModelProgress& progress) {
+                          events.emitAll(kModelProgressEvent, toJson(progress));
+                      };
+                      ModelDownloader downloader(bundledManifest(), folders.models(),
+                                                 std::move(options));
+                      auto status = downloader.download();
+                      if (!status) {
+                          return CommandResult(Error{status.error()});
+                      }
+                      return CommandResult(CommandOutput::json(toJson(status.value())));
+                  },
+                  {},
+                  Lane::LongWait});
     registry.add(
         {"run_llama",
          {{"prompt", ArgType::String}, {"schema", ArgType::String}, {"args", ArgType::StringArray}},
@@ -47,7 +52,9 @@ void registerModelCommands(CommandRegistry& registry, const AppFolders& folders,
                  return CommandResult(Error{output.error()});
              }
              return CommandResult(CommandOutput::json(std::move(output).value()));
-         }});
+         },
+         {},
+         Lane::LongWait});
 }
 
 }  // namespace vk

@@ -83,7 +83,7 @@ void Bridge::rawCommand(PageRequest request, RespondFn respond) const {
                                  std::string(output.bytes->begin(), output.bytes->end()),
                                  {}});
         } else {
-            respond(PageResponse{200, "application/json", output.value.dump(), {}});
+            respond(PageResponse{200, "application/json", dumpJson(output.value), {}});
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -15,16 +16,10 @@ bool matches(ArgType type, const Json& value) {
         case ArgType::String:
             return value.is_string();
         case ArgType::Number:
-            return value.is_number() && std::isfinite(value.get<double>());
         case ArgType::Integer:
-            if (value.is_number_integer()) {
-                return true;
-            }
-            if (value.is_number_float()) {
-                const double d = value.get<double>();
-                return std::isfinite(d) && d == std::trunc(d);
-            }
-            return false;
+        case ArgType::Coordinate:
+        case ArgType::Length:
+            return numberFits(type, value);
         case ArgType::Boolean:
             return value.is_boolean();
         case ArgType::Object:
@@ -52,7 +47,11 @@ const char* typeName(ArgType type) {
         case ArgType::Number:
             return "a number";
         case ArgType::Integer:
-            return "an integer";
+            return "an integer from -9007199254740991 to 9007199254740991";
+        case ArgType::Coordinate:
+            return "a number from -100000 to 100000";
+        case ArgType::Length:
+            return "a number from 0 to 100000";
         case ArgType::Boolean:
             return "true or false";
         case ArgType::Object:
@@ -65,6 +64,41 @@ const char* typeName(ArgType type) {
     return "a value";
 }
 
+// A command's reply until it is sent. Commands finish on any thread, but the reply may hold
+// toolkit objects (a page's pending answer) that only the main thread may use or release,
+// so the reply is called there and let go there. A reply that was never sent is answered
+// with a failure on the main thread when the last holder lets go.
+class PendingReply {
+  public:
+    PendingReply(Executor& executor, std::string name, ReplyFn reply)
+        : executor_(executor), name_(std::move(name)), reply_(std::move(reply)) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    ~PendingReply() {
+        if (!reply_) {
+            return;
+        }
+        executor_.postToMain([reply = std::move(reply_), name = std::move(name_)] {
+            reply(fail(name + " failed: it ended without an answer"));
+        });
+    }
+
+    // Main thread only. Later calls are ignored: a command answers once.
+    void send(CommandResult result) {
+        ReplyFn reply = std::move(reply_);
+        reply_ = nullptr;
+        if (reply) {
+            reply(std::move(result));
+        }
+    }
+
+  private:
+    Executor& executor_;
+    std::string name_;
+    ReplyFn reply_;
+};
+
 CommandResult runGuarded(const CommandSpec& def, const CommandRequest& request) {
     try {
         return def.handler(request);
@@ -74,6 +108,29 @@ CommandResult runGuarded(const CommandSpec& def, const CommandRequest& request) 
 }
 
 }  // namespace
+
+bool numberFits(ArgType type, const Json& value) {
+    if (!value.is_number()) {
+        return false;
+    }
+    if (type == ArgType::Integer && value.is_number_unsigned()) {
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxExactInteger);
+    }
+    const double d = value.get<double>();
+    if (!std::isfinite(d)) {
+        return false;
+    }
+    switch (type) {
+        case ArgType::Integer:
+            return d == std::trunc(d) && std::abs(d) <= kMaxExactInteger;
+        case ArgType::Coordinate:
+            return std::abs(d) <= kMaxDesktopExtent;
+        case ArgType::Length:
+            return d >= 0 && d <= kMaxDesktopExtent;
+        default:
+            return true;
+    }
+}
 
 std::optional<std::string> checkArguments(const std::string& command,
                                           const std::vector<ArgSpec>& specs, const Json& args) {
@@ -132,26 +189,25 @@ void CommandRegistry::dispatch(const std::string& name, CommandRequest request,
         finish(runGuarded(def, request));
         return;
     }
+    auto pending = std::make_shared<PendingReply>(executor_, name, std::move(finish));
+    auto sendOnMain = [this, pending](CommandResult result) {
+        auto shared = std::make_shared<CommandResult>(std::move(result));
+        executor_.postToMain([pending, shared] { pending->send(std::move(*shared)); });
+    };
     if (def.runs == Runs::Deferred) {
-        // The reply may come from any thread; it always reaches the page from the main one.
-        auto onMain = [this, finish = std::move(finish)](CommandResult result) {
-            auto shared = std::make_shared<CommandResult>(std::move(result));
-            executor_.postToMain([shared, finish] { finish(std::move(*shared)); });
-        };
         try {
-            def.deferred(request, onMain);
+            def.deferred(request, sendOnMain);
         } catch (const std::exception& e) {
-            onMain(fail(def.name + " failed: " + e.what()));
+            sendOnMain(fail(def.name + " failed: " + e.what()));
         }
         return;
     }
     // The def is owned by the registry, which outlives every command it runs.
     executor_.runInBackground(
-        [this, &def, request = std::move(request), finish = std::move(finish)]() mutable {
-            auto result = std::make_shared<CommandResult>(runGuarded(def, request));
-            executor_.postToMain(
-                [result, finish = std::move(finish)]() mutable { finish(std::move(*result)); });
-        });
+        [&def, request = std::move(request), sendOnMain = std::move(sendOnMain)] {
+            sendOnMain(runGuarded(def, request));
+        },
+        def.lane);
 }
 
 }  // namespace vk

@@ -14,7 +14,26 @@
 
 namespace vk {
 
-enum class ArgType { String, Number, Integer, Boolean, Object, StringArray, Any };
+enum class ArgType {
+    String,
+    Number,      // any finite number
+    Integer,     // a whole number a page can hold exactly (at most 2^53 - 1 either way)
+    Coordinate,  // a position on the desktop, within +-kMaxDesktopExtent
+    Length,      // a width or height, from 0 to kMaxDesktopExtent
+    Boolean,
+    Object,
+    StringArray,
+    Any,
+};
+
+// Far beyond any desktop, yet small enough that every conversion to a window system's
+// integer is exact.
+inline constexpr double kMaxDesktopExtent = 100000;
+inline constexpr double kMaxExactInteger = 9007199254740991.0;  // 2^53 - 1
+
+// Whether `value` is a finite number of the range `type` allows (Number, Integer,
+// Coordinate and Length only).
+bool numberFits(ArgType type, const Json& value);
 
 struct ArgSpec {
     std::string name;
@@ -49,7 +68,7 @@ using DeferredHandler = std::function<void(const CommandRequest&, ReplyFn)>;
 
 enum class Runs {
     OnMainThread,  // `handler` runs on the main thread
-    InBackground,  // `handler` runs on a pool worker
+    InBackground,  // `handler` runs on a background worker of the command's lane
     Deferred,      // `deferred` starts on the main thread and replies when its work is done
 };
 
@@ -59,6 +78,7 @@ struct CommandSpec {
     Runs runs = Runs::OnMainThread;
     CommandHandler handler;
     DeferredHandler deferred = {};
+    Lane lane = Lane::Shared;  // which workers run an InBackground handler
 };
 
 // Checks `args` against `specs`; returns the rejection message, if any.
@@ -72,7 +92,9 @@ class CommandRegistry {
     void add(CommandSpec def);
     bool has(const std::string& name) const { return commands_.contains(name); }
 
-    // Call on the main thread. `reply` runs on the main thread, exactly once.
+    // Call on the main thread. `reply` runs on the main thread, exactly once, and is
+    // destroyed there too: a reply may hold toolkit objects that only that thread may
+    // release.
     void dispatch(const std::string& name, CommandRequest request, ReplyFn reply) const;
 
   private:

@@ -30,6 +30,18 @@ void TaskPool::submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
+namespace {
+
+void runLogged(const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        log::error(std::string("background task failed: ") + e.what());
+    }
+}
+
+}  // namespace
+
 void TaskPool::workerLoop(std::stop_token stop) {
     while (true) {
         std::function<void()> task;
@@ -41,11 +53,30 @@ void TaskPool::workerLoop(std::stop_token stop) {
             task = std::move(queue_.front());
             queue_.pop_front();
         }
-        try {
-            task();
-        } catch (const std::exception& e) {
-            log::error(std::string("background task failed: ") + e.what());
-        }
+        runLogged(task);
+    }
+}
+
+// A capture waits for nothing but its own worker. Page recognition takes two: each keeps an
+// engine, and a picture of many pieces already reads them on two threads.
+BackgroundLanes::BackgroundLanes() : shared_(2), capture_(1), recognition_(2) {}
+
+void BackgroundLanes::run(Task task, Lane lane) {
+    switch (lane) {
+        case Lane::Shared:
+            shared_.submit(std::move(task));
+            return;
+        case Lane::Capture:
+            capture_.submit(std::move(task));
+            return;
+        case Lane::Recognition:
+            recognition_.submit(std::move(task));
+            return;
+        case Lane::LongWait:
+            // Never joined: the process ends with these still waiting, and Quit does not
+            // wait for them.
+            std::thread([task = std::move(task)] { runLogged(task); }).detach();
+            return;
     }
 }
 

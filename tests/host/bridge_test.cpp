@@ -108,6 +108,19 @@ TEST_F(BridgeTest, CarriesRawBytesBothWaysAndFailuresAsText) {
     EXPECT_EQ(send({"documents", "GET", "/__command/app_info", "", {}}).status, 405);
 }
 
+TEST_F(BridgeTest, RawChannelAnswersTextThatIsNotUtf8WithReplacements) {
+    // Recognised text can hold bytes that are not UTF-8; they must not end the process.
+    registry_.add({"read_bad_text", {}, Runs::OnMainThread, [](const CommandRequest&) {
+                       return CommandResult(
+                           CommandOutput::json(Json{{"text", std::string("caf\xe9 \xff!")}}));
+                   }});
+
+    const auto response = send({"documents", "POST", "/__command/read_bad_text", "", {}});
+
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "{\"text\":\"caf\xef\xbf\xbd \xef\xbf\xbd!\"}");
+}
+
 TEST_F(BridgeTest, RawAnswersNeverTravelThroughTheJsonChannel) {
     const auto result = call("documents", "echo_bytes");
     ASSERT_FALSE(result.ok());

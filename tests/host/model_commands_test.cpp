@@ -55,6 +55,13 @@ TEST_F(ModelCommandsTest, StatusReportsTheBundledModel) {
     EXPECT_EQ(status.value().value["size"], 2497281120u);
 }
 
+TEST_F(ModelCommandsTest, LongWaitsRunOnThreadsOfTheirOwn) {
+    // A download or a model run waits for minutes; on a shared worker it would keep a
+    // capture waiting for one.
+    (void)call("run_llama", Json{{"prompt", "p"}, {"schema", "{}"}, {"args", Json::array()}});
+    EXPECT_EQ(executor_.lanes(), std::vector<Lane>{Lane::LongWait});
+}
+
 TEST_F(ModelCommandsTest, RunLlamaChecksItsArgumentsAndTheModel) {
     EXPECT_FALSE(call("run_llama", Json{{"prompt", "p"}, {"schema", "{}"}}));
     EXPECT_FALSE(call("run_llama", Json{{"prompt", "p"}, {"schema", "{}"}, {"args", {1}}}));

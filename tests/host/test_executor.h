@@ -19,7 +19,19 @@ class TestExecutor final : public Executor {
         }
     }
 
-    void runInBackground(Task task) override { threads_.emplace_back(std::move(task)); }
+    void runInBackground(Task task, Lane lane) override {
+        {
+            std::lock_guard lock(mutex_);
+            lanes_.push_back(lane);
+        }
+        threads_.emplace_back(std::move(task));
+    }
+
+    // The lanes background work was given to, in order.
+    std::vector<Lane> lanes() {
+        std::lock_guard lock(mutex_);
+        return lanes_;
+    }
 
     void postToMain(Task task) override {
         {
@@ -49,6 +61,7 @@ class TestExecutor final : public Executor {
     std::condition_variable wake_;
     std::deque<Task> mainQueue_;
     std::vector<std::thread> threads_;
+    std::vector<Lane> lanes_;
 };
 
 }  // namespace vk::testing

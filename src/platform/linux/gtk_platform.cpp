@@ -2,9 +2,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <csignal>
-#include <thread>
 
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
@@ -21,9 +19,7 @@ namespace {
 
 class GtkPlatform final : public Platform {
   public:
-    explicit GtkPlatform(const PlatformOptions& options)
-        : pool_(std::max(4u, std::thread::hardware_concurrency())),
-          tray_(options.runtimeFolder / "tray") {
+    explicit GtkPlatform(const PlatformOptions& options) : tray_(options.runtimeFolder / "tray") {
         // SIGINT and SIGTERM end the event loop like Quit, so the process exits cleanly.
         for (int signal : {SIGINT, SIGTERM}) {
             g_unix_signal_add(
@@ -44,7 +40,7 @@ class GtkPlatform final : public Platform {
     GlobalShortcuts& shortcuts() override { return shortcuts_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
-    void runInBackground(Task task) override { pool_.submit(std::move(task)); }
+    void runInBackground(Task task, Lane lane) override { lanes_.run(std::move(task), lane); }
     void postToMain(Task task) override { gtk::invokeOnMain(std::move(task)); }
 
     int run() override {
@@ -64,7 +60,7 @@ class GtkPlatform final : public Platform {
     const char* osWord() const override { return "linux"; }
 
   private:
-    TaskPool pool_;
+    BackgroundLanes lanes_;
     gtk::WebViewWindows windows_;
     gtk::IndicatorTray tray_;
     gtk::GtkClipboard clipboard_;

@@ -15,15 +15,11 @@ namespace {
 
 constexpr const char* kHandlerName = "vellumkite";
 
-std::string dumpJson(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Keeps a page's pending command reply alive until the host answers it.
+// Keeps a page's pending command reply until the host answers it. Main thread only.
 class ScriptReply {
   public:
-    ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+    ScriptReply(WebKitScriptMessageReply* reply, ReplyContext& contexts)
+        : reply_(webkit_script_message_reply_ref(reply)), contexts_(contexts) {}
     ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
     ScriptReply(const ScriptReply&) = delete;
     ScriptReply& operator=(const ScriptReply&) = delete;
@@ -34,13 +30,14 @@ class ScriptReply {
             return;
         }
         const std::string text = dumpJson(result.value().value);
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
+        const GObjectPtr<JSCContext> context = contexts_.forReply();
+        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context.get(), text.c_str()));
         webkit_script_message_reply_return_value(reply_, value.get());
     }
 
   private:
     WebKitScriptMessageReply* reply_;
-    GObjectPtr<JSCContext> context_;
+    ReplyContext& contexts_;
 };
 
 Bytes readAll(GInputStream* stream) {
@@ -140,6 +137,25 @@ gboolean grabKeyboardWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
+ReplyContext::ReplyContext() {
+    g_weak_ref_init(&latest_, nullptr);
+}
+
+ReplyContext::~ReplyContext() {
+    g_weak_ref_clear(&latest_);
+}
+
+void ReplyContext::noteMessage(JSCValue* message) {
+    g_weak_ref_set(&latest_, jsc_value_get_context(message));
+}
+
+GObjectPtr<JSCContext> ReplyContext::forReply() {
+    if (gpointer shared = g_weak_ref_get(&latest_)) {
+        return GObjectPtr<JSCContext>(static_cast<JSCContext*>(shared));
+    }
+    return GObjectPtr<JSCContext>(jsc_context_new());
+}
+
 struct WebViewWindows::Window {
     WebViewWindows& owner;
     std::string label;
@@ -164,7 +180,8 @@ struct WebViewWindows::Window {
     static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
                               WebKitScriptMessageReply* reply, gpointer data) {
         auto* self = static_cast<Window*>(data);
-        auto pending = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+        self->owner.replyContext_.noteMessage(value);
+        auto pending = std::make_shared<ScriptReply>(reply, self->owner.replyContext_);
         const char* uri = webkit_web_view_get_uri(self->view);
         if (uri == nullptr || !isBundleUrl(uri) || self->owner.bridge_ == nullptr) {
             pending->send(fail("This page may not use Vellumkite's commands"));
