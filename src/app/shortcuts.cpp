@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/tray_state.h"
 #include "capture/capture_commands.h"
+#include "shell/accelerator.h"
 
 namespace vk {
 namespace {
@@ -15,6 +16,18 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
                return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
            });
+}
+
+// Whether the two texts name one key combination: "Control+G" and "Ctrl+G" do, and so
+// do texts in different order or case. Registering both would leave the second dead,
+// because a press reaches only one of them.
+bool sameCombination(const std::string& a, const std::string& b) {
+    if (equalIgnoringAsciiCase(a, b)) {
+        return true;
+    }
+    const auto first = parseAccelerator(a);
+    const auto second = parseAccelerator(b);
+    return first && second && *first == *second;
 }
 
 void registerOne(AppHandle& app, const std::string& action, const std::string& accelerator,
@@ -58,7 +71,7 @@ std::vector<ShortcutConflict> setShortcuts(AppHandle& app, const std::string& ca
                                            const std::string& collect) {
     app.platform.shortcuts().removeAll();
     std::vector<ShortcutConflict> conflicts;
-    if (equalIgnoringAsciiCase(capture, collect)) {
+    if (sameCombination(capture, collect)) {
         conflicts.push_back({"collect", collect, "it's already your Capture shortcut"});
         registerOne(app, "capture", capture, conflicts);
         setHints(app, std::nullopt, std::nullopt);

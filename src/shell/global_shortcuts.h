@@ -10,6 +10,8 @@ namespace vk {
 class GlobalShortcuts {
   public:
     virtual ~GlobalShortcuts() = default;
+    // `accelerator` is read with parseAccelerator (shell/accelerator.h), so texts whose
+    // parsed forms are equal are one combination, which can be added only once.
     // `onPress` runs on the main thread once per press (holding the keys does not repeat).
     // The error is the reason the combination cannot be had.
     virtual Result<void> add(const std::string& accelerator, std::function<void()> onPress) = 0;

@@ -50,9 +50,37 @@ describe("Markdown paragraph guard", () => {
     expect(renderMarkdown([block("paragraph", [text])])).toBe(written);
   });
 
-  it("applies to paragraphs and unknown kinds, not to captions or list items", () => {
+  it("leaves captions alone: their opening star already keeps them from changing kind", () => {
     expect(renderMarkdown([block("caption", ["1. Figure"])])).toBe("*1. Figure*");
-    expect(renderMarkdown([block("list", ["- # not a heading"])])).toBe("- # not a heading");
+  });
+});
+
+describe("Markdown list item guard", () => {
+  // The line as recognised, and the item as written after the list's own marker. The
+  // line's first marker is removed first, so what is guarded is what follows it.
+  it.each([
+    ["# not a heading", "- \\# not a heading"],
+    ["- # nested heading", "- \\# nested heading"],
+    ["• + plus", "- \\+ plus"],
+    ["- - dash", "- \\- dash"],
+    ["1234. too many digits to be a marker", "- 1234\\. too many digits to be a marker"],
+    ["- 7) seven", "- 7\\) seven"],
+    ["- ---", "- \\---"],
+    ["- ~~~ tildes", "- \\~~~ tildes"],
+    ["7.", "- 7\\."],
+    // Not markers, and nothing to guard.
+    ["- -5 degrees", "- -5 degrees"],
+    ["- 3.5 litres", "- 3.5 litres"],
+    ["- a # b", "- a # b"],
+    ["- #hashtag", "- #hashtag"],
+  ])("%j is written %j", (text, written) => {
+    expect(renderMarkdown([block("list", [text])])).toBe(written);
+  });
+
+  it("guards items of numbered lists the same way", () => {
+    expect(renderMarkdown([block("list", ["1. 1. Intro", "2. # Scope"], { ordered: true })])).toBe(
+      "1. 1\\. Intro\n2. \\# Scope",
+    );
   });
 });
 

@@ -24,7 +24,9 @@ export function escapeMarkdownCell(text: string): string {
 const HEADING_OR_BULLET_START = /^( *)(#{1,6}(?=\s|$)|[-+](?=\s|$)|-(?=-)|~~~)/;
 const NUMBERED_START = /^( *\d+)([.)])(?=\s|$)/;
 
-function guardParagraphStart(escaped: string): string {
+// The same holds for a list item's text: after the list's own "- " or "1. ", an item
+// reading "# x", "+ x" or "1234. x" would become a heading or a nested list inside it.
+function guardBlockStart(escaped: string): string {
   return escaped.replace(HEADING_OR_BULLET_START, "$1\\$2").replace(NUMBERED_START, "$1\\$2");
 }
 
@@ -51,7 +53,7 @@ function markdownBlock(block: Block): string {
     case "heading":
       return `${"#".repeat(headingLevel(block))} ${escapeMarkdown(blockText(block))}`;
     case "list":
-      return listLines(block, listItems(block).map(escapeMarkdown)).join("\n");
+      return listLines(block, listItems(block).map((item) => guardBlockStart(escapeMarkdown(item)))).join("\n");
     case "table":
       return tableRows(block);
     case "code":
@@ -59,7 +61,7 @@ function markdownBlock(block: Block): string {
     case "caption":
       return `*${escapeMarkdown(blockText(block))}*`;
     default:
-      return guardParagraphStart(escapeMarkdown(blockText(block)));
+      return guardBlockStart(escapeMarkdown(blockText(block)));
   }
 }
 

@@ -1,9 +1,10 @@
 // Behaviour shared across formats, and the rich format's HTML.
 import { describe, expect, it } from "vitest";
 import { block, part, table } from "../shared/testing";
-import { FORMAT_IDS } from "../shared/types";
+import { type Block, FORMAT_IDS, type HeadingLevel } from "../shared/types";
 import { OUTPUT_FORMATS } from "./formats";
 import { escapeHtml, renderHtml } from "./html";
+import { renderMarkdown } from "./markdown";
 import { renderBlocks, renderParts } from "./renderParts";
 
 describe("every format", () => {
@@ -60,6 +61,31 @@ describe("HTML", () => {
     [table([["Only", "header"]]), "<table><thead><tr><th>Only</th><th>header</th></tr></thead><tbody></tbody></table>"],
   ])("writes %#", (rendered, html) => {
     expect(renderHtml([rendered])).toBe(html);
+  });
+});
+
+describe("heading levels from stored JSON", () => {
+  // Stored trees are parsed without checks, so a level can be anything JSON holds.
+  const withLevel = (level: unknown): Block => ({ ...block("heading", ["Title"]), level: level as HeadingLevel });
+
+  it.each([
+    [1, 1],
+    [3, 3],
+    [0, 1],
+    [-4, 1],
+    [7, 3],
+    [2.5, 2],
+    [1.9, 1],
+    [Number.NaN, 2],
+    [Number.POSITIVE_INFINITY, 2],
+    ["1", 2],
+    ['1><script>alert(1)</script><h1', 2],
+    [null, 2],
+    [{}, 2],
+  ])("level %s renders at %i", (level, rendered) => {
+    const heading = withLevel(level);
+    expect(renderHtml([heading])).toBe(`<h${rendered}>Title</h${rendered}>`);
+    expect(renderMarkdown([heading])).toBe(`${"#".repeat(rendered)} Title`);
   });
 });
 

@@ -3,7 +3,7 @@ import { block, table } from "../shared/testing";
 import { blockText, boundingBox, codeText, padRows, tableCellTexts } from "./blockContent";
 import { countPartLines, countPartWords } from "./counts";
 import { listItemText } from "./listMarkers";
-import { countWords, joinLines, normaliseText, splitWords } from "./text";
+import { countWords, joinLines, normaliseText, splitWords, trimTrailingWhitespace } from "./text";
 
 describe("normaliseText", () => {
   it.each([
@@ -16,6 +16,24 @@ describe("normaliseText", () => {
     [" \t\n", ""],
   ])("%j becomes %j", (input, expected) => {
     expect(normaliseText(input)).toBe(expected);
+  });
+});
+
+describe("trimTrailingWhitespace", () => {
+  const longRun = " ".repeat(80_000);
+  it.each([
+    ["indentation and inner spacing stay", "  indented\tinner  gap \t ", "  indented\tinner  gap"],
+    ["every kind of white space goes", "wide\u3000\u00a0\u2003\u0085\r\n", "wide"],
+    ["the byte-order mark is not white space", "keeps the mark\ufeff", "keeps the mark\ufeff"],
+    ["nothing to remove", "untouched", "untouched"],
+    ["only white space", " \t\n", ""],
+    ["empty", "", ""],
+    // Long runs: one that does not reach the end stays, one that does goes.
+    ["a long run before a letter", `${longRun}x`, `${longRun}x`],
+    ["a long run at the end", `x${longRun}`, "x"],
+    ["long runs on both sides of a letter", `${longRun}x${longRun}`, `${longRun}x`],
+  ])("%s", (_, input, expected) => {
+    expect(trimTrailingWhitespace(input)).toBe(expected);
   });
 });
 

@@ -3,7 +3,7 @@
 
 // Unicode White_Space: unlike `\s`, it includes NEL and leaves out the byte-order mark.
 const WHITESPACE_RUN = /\p{White_Space}+/gu;
-const TRAILING_WHITESPACE = /\p{White_Space}+$/u;
+const WHITESPACE_CHAR = /^\p{White_Space}$/u;
 
 /** Collapses every whitespace run to one space and trims both ends. */
 export function normaliseText(text: string): string {
@@ -13,9 +13,20 @@ export function normaliseText(text: string): string {
   return collapsed.slice(start, end);
 }
 
+function isWhiteSpaceAt(text: string, index: number): boolean {
+  const code = text.charCodeAt(index);
+  if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  return WHITESPACE_CHAR.test(text.charAt(index));
+}
+
 /** Removes trailing whitespace only; leading indentation and inner spacing stay. */
 export function trimTrailingWhitespace(text: string): string {
-  return text.replace(TRAILING_WHITESPACE, "");
+  // Scanned from the end: an end-anchored regex retries from every start of a whitespace
+  // run, which is quadratic on a long run followed by anything else. Every White_Space
+  // character is a single UTF-16 code unit, so stepping by code unit is exact.
+  let end = text.length;
+  while (end > 0 && isWhiteSpaceAt(text, end - 1)) end--;
+  return end === text.length ? text : text.slice(0, end);
 }
 
 /** Words are the pieces of the normalised text between spaces; punctuation stays attached. */

@@ -1,38 +1,14 @@
 #include "platform/linux/accelerator.h"
 
 #include <map>
-#include <sstream>
-#include <vector>
+#include <string>
+
+#include "shell/accelerator.h"
 
 namespace vk::gtk {
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::optional<GdkModifierType> modifierFor(const std::string& name) {
-    static const std::map<std::string, GdkModifierType> modifiers = {
-        {"Command", GDK_CONTROL_MASK},
-        {"Cmd", GDK_CONTROL_MASK},
-        {"Control", GDK_CONTROL_MASK},
-        {"Ctrl", GDK_CONTROL_MASK},
-        {"CommandOrControl", GDK_CONTROL_MASK},
-        {"CmdOrCtrl", GDK_CONTROL_MASK},
-        {"Alt", GDK_MOD1_MASK},
-        {"Option", GDK_MOD1_MASK},
-        {"Shift", GDK_SHIFT_MASK},
-        {"Super", GDK_SUPER_MASK},
-    };
-    const auto it = modifiers.find(name);
-    return it == modifiers.end() ? std::nullopt : std::optional(it->second);
-}
-
-guint keyvalFor(const std::string& name) {
+guint keyvalFor(const std::string& key) {
     static const std::map<std::string, guint> named = {
         {"Space", GDK_KEY_space},
         {"Enter", GDK_KEY_Return},
@@ -59,47 +35,46 @@ guint keyvalFor(const std::string& name) {
         {"]", GDK_KEY_bracketright},
         {"\\", GDK_KEY_backslash},
     };
-    if (const auto it = named.find(name); it != named.end()) {
+    if (const auto it = named.find(key); it != named.end()) {
         return it->second;
     }
-    if (name.size() == 1 && g_ascii_isalnum(name[0])) {
-        return gdk_unicode_to_keyval(static_cast<guint32>(g_ascii_tolower(name[0])));
+    if (key.size() == 1 && g_ascii_isalnum(key[0])) {
+        // The unshifted key value: X keyboards put "g" on the key and "G" on its Shift level.
+        return gdk_unicode_to_keyval(static_cast<guint32>(g_ascii_tolower(key[0])));
     }
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && g_ascii_isdigit(name[1]) &&
-        (name.size() == 2 || g_ascii_isdigit(name[2]))) {
-        const int number = std::stoi(name.substr(1));
-        if (number >= 1 && number <= 35) {
-            return GDK_KEY_F1 + static_cast<guint>(number - 1);
-        }
+    if (key.size() >= 2 && key[0] == 'F') {
+        const int number = std::stoi(key.substr(1));
+        return GDK_KEY_F1 + static_cast<guint>(number - 1);
     }
     return 0;
 }
 
 }  // namespace
 
-std::optional<KeyCombination> parseAccelerator(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::stringstream stream(text);
-    std::string piece;
-    while (std::getline(stream, piece, '+')) {
-        pieces.push_back(trim(piece));
-    }
-    if (pieces.empty()) {
+std::optional<KeyCombination> keyCombination(std::string_view text) {
+    const auto accelerator = parseAccelerator(text);
+    if (!accelerator) {
         return std::nullopt;
     }
-    KeyCombination combination;
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        const auto modifier = modifierFor(pieces[i]);
-        if (!modifier) {
-            return std::nullopt;
-        }
-        combination.modifiers = static_cast<GdkModifierType>(combination.modifiers | *modifier);
+    const auto& m = accelerator->modifiers;
+    guint modifiers = 0;
+    if (m.control) {
+        modifiers |= GDK_CONTROL_MASK;
     }
-    combination.keyval = keyvalFor(pieces.back());
-    if (combination.keyval == 0) {
+    if (m.alt) {
+        modifiers |= GDK_MOD1_MASK;
+    }
+    if (m.shift) {
+        modifiers |= GDK_SHIFT_MASK;
+    }
+    if (m.super) {
+        modifiers |= GDK_SUPER_MASK;
+    }
+    const guint keyval = keyvalFor(accelerator->key);
+    if (keyval == 0) {
         return std::nullopt;
     }
-    return combination;
+    return KeyCombination{keyval, static_cast<GdkModifierType>(modifiers)};
 }
 
 }  // namespace vk::gtk

@@ -1,9 +1,10 @@
 #pragma once
-// Accelerator texts such as "Control+Shift+G" as GDK key values and modifiers.
-#include <optional>
-#include <string>
-
+// Accelerator texts ("Control+Shift+G") as GDK key values and modifiers. The text is
+// read by the host's own accelerator parser; only the mapping to GDK lives here.
 #include <gdk/gdk.h>
+
+#include <optional>
+#include <string_view>
 
 namespace vk::gtk {
 
@@ -12,6 +13,7 @@ struct KeyCombination {
     GdkModifierType modifiers{};
 };
 
-std::optional<KeyCombination> parseAccelerator(const std::string& text);
+// Nothing when the text names no combination.
+std::optional<KeyCombination> keyCombination(std::string_view accelerator);
 
 }  // namespace vk::gtk

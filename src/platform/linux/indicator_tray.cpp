@@ -96,7 +96,7 @@ Result<void> IndicatorTray::setHint(const std::string& id,
     guint key = 0;
     GdkModifierType modifiers{};
     if (accelerator) {
-        if (auto parsed = parseAccelerator(*accelerator)) {
+        if (auto parsed = keyCombination(*accelerator)) {
             key = parsed->keyval;
             modifiers = parsed->modifiers;
         }

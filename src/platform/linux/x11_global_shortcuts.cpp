@@ -75,7 +75,7 @@ Result<void> X11GlobalShortcuts::add(const std::string& accelerator,
     if (x == nullptr) {
         return fail("global shortcuts need an X11 display");
     }
-    const auto combination = parseAccelerator(accelerator);
+    const auto combination = keyCombination(accelerator);
     if (!combination) {
         return fail("the shortcut is not understood");
     }
@@ -84,6 +84,13 @@ Result<void> X11GlobalShortcuts::add(const std::string& accelerator,
         return fail("this keyboard has no such key");
     }
     Binding binding{keycode, xModifiers(combination->modifiers), std::move(onPress)};
+    // X lets a client grab the same combination again without an error, but a press
+    // would only ever reach the first binding.
+    for (const auto& existing : bindings_) {
+        if (existing.keycode == binding.keycode && existing.modifiers == binding.modifiers) {
+            return fail("this program already uses it");
+        }
+    }
 
     // Grab the combination with every state of Caps Lock and Num Lock.
     numLockMask_ = numLockMask(x);

@@ -82,6 +82,35 @@ TEST_F(GlobalShortcutsTest, ActsOncePerPressWhateverTheLockKeys) {
     EXPECT_EQ(presses, 3);
 }
 
+TEST_F(GlobalShortcutsTest, CommandIsTheSuperKeyNotControl) {
+    X11GlobalShortcuts shortcuts;
+    int presses = 0;
+    ASSERT_TRUE(shortcuts.add("Cmd+Shift+G", [&] { ++presses; }).ok());
+
+    xdotool("key ctrl+shift+g");
+    settle();
+    EXPECT_EQ(presses, 0) << "Control is not Command";
+
+    xdotool("key super+shift+g");
+    spinUntil([&] { return presses == 1; });
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(GlobalShortcutsTest, OneCombinationIsTakenOnceWhateverItsSpelling) {
+    X11GlobalShortcuts shortcuts;
+    int first = 0;
+    int second = 0;
+    ASSERT_TRUE(shortcuts.add("Control+G", [&] { ++first; }).ok());
+    const auto again = shortcuts.add("Ctrl+g", [&] { ++second; });
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), "this program already uses it");
+
+    xdotool("key ctrl+g");
+    spinUntil([&] { return first == 1; });
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+}
+
 TEST_F(GlobalShortcutsTest, AComboHeldByAnotherProgramIsRefusedWithAReason) {
     // A second connection is a separate X client, like another program.
     std::unique_ptr<::Display, int (*)(::Display*)> other(XOpenDisplay(nullptr), XCloseDisplay);
