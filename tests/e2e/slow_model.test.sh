@@ -3,4 +3,4 @@
 # running well after the result panel opened, when the page engine's idle clean-up has run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/slow-model-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/slow-model-inside-display.sh" "$1"

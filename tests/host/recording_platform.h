@@ -76,7 +76,9 @@ class RecordingPlatform final : public Platform {
     int run() override { return 0; }
     void quit(int) override {}
     const char* osWord() const override { return "linux"; }
-    void runInBackground(Task task) override { executor.runInBackground(std::move(task)); }
+    void runInBackground(Task task, Lane lane) override {
+        executor.runInBackground(std::move(task), lane);
+    }
     void postToMain(Task task) override { executor.postToMain(std::move(task)); }
 
     TestExecutor executor;
