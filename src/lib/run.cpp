@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lib/application.h"
+#include "lib/child_groups.h"
 #include "lib/folders.h"
 #include "lib/log.h"
 #include "llm/model_cli.h"
@@ -31,6 +32,8 @@ int run(int argc, char** argv) {
         std::cerr << platform.error() << '\n';
         return 1;
     }
+    // From here on the termination signals end the programs the host starts, then the host.
+    endOnTerminationSignals();
     Application app(*platform.value(), folders.value());
     if (auto ready = app.setup(); !ready) {
         std::cerr << "error while building Vellumkite: " << ready.error() << '\n';
@@ -38,9 +41,11 @@ int run(int argc, char** argv) {
     }
     log::debug("started");
     const int exitCode = app.run();
-    // Quit ends the process now: background work still running (a model download, an
-    // inference program) is not waited for, and nothing it would touch is torn down under
-    // it. The database commits each statement, so nothing is lost.
+    // Quit ends the process now: background work still running (a model download, say) is
+    // not waited for, and nothing it would touch is torn down under it; the programs the
+    // host started (an inference program) are killed. The database commits each
+    // statement, so nothing is lost.
+    endChildGroups();
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(exitCode);
