@@ -8,6 +8,7 @@
 #include "lib/child_groups.h"
 #include "lib/folders.h"
 #include "lib/log.h"
+#include "llm/llama_files.h"
 #include "llm/model_cli.h"
 #include "ocr/ocr_cli.h"
 #include "shell/platform.h"
@@ -34,6 +35,8 @@ int run(int argc, char** argv) {
     }
     // From here on the termination signals end the programs the host starts, then the host.
     endOnTerminationSignals();
+    // Run files left by an earlier host that was killed during a model run.
+    removeOrphanedRunFiles(folders.value().cacheSub(kLlamaFilesFolder));
     Application app(*platform.value(), folders.value());
     if (auto ready = app.setup(); !ready) {
         std::cerr << "error while building Vellumkite: " << ready.error() << '\n';
