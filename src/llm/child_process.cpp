@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <system_error>
 
 #include "lib/child_groups.h"
@@ -58,7 +60,7 @@ bool makePipe(Pipe& pipe) {
     return true;
 }
 
-// What the child needs between fork and exec, prepared before the fork.
+// What the child needs between its start and exec, prepared before it starts.
 struct ChildSetup {
     const char* program;
     char* const* argv;
@@ -98,15 +100,16 @@ void closeRange(int first, int last, const ChildSetup& setup) {
     ::_exit(127);
 }
 
-// Runs in the child between fork and exec. The host has other threads, whose locks the
-// child's copy of memory may hold, so only async-signal-safe calls are made here.
+// Runs in the child until exec. The child shares the host's memory and runs on a stack
+// of its own while the starting thread waits; other threads of the host may hold locks,
+// so only async-signal-safe calls are made here, and nothing is written but this stack.
 [[noreturn]] void startInChild(const ChildSetup& setup) {
     // The program is killed when the host dies, even when the host itself is killed
     // outright and no handler of its own runs. The kernel sends this signal when the
-    // *thread* that forked ends, not the process: runProcess waits for the program on the
-    // thread that started it, so that thread always outlives the program. If the host died
-    // between the fork and this call, the signal will never come: the parent is no longer
-    // the one that forked, and the child gives up.
+    // *thread* that started the child ends, not the process: runProcess waits for the
+    // program on the thread that started it, so that thread always outlives the program.
+    // If the host died between the start and this call, the signal will never come: the
+    // parent is no longer the one that started the child, and the child gives up.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
         failInChild(setup);
     }
@@ -146,6 +149,13 @@ void closeRange(int first, int last, const ChildSetup& setup) {
     ::execve(setup.program, setup.argv, setup.envp);
     failInChild(setup);
 }
+
+int childEntry(void* setup) {
+    startInChild(*static_cast<const ChildSetup*>(setup));
+}
+
+// Enough for startInChild, which calls nothing that needs much.
+constexpr std::size_t kChildStackBytes = 64 * 1024;
 
 // The started process: killed (with its group) and reaped when dropped unawaited. Its
 // group stays registered until it is reaped, so ending the host kills it too.
@@ -249,24 +259,24 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    const ChildSetup setup{program.c_str(),     argv.data(),     environ,
-                           ::getpid(),          out.write.get(), err.write.get(),
-                           failure.write.get(), highestFd()};
+    ChildSetup setup{program.c_str(), argv.data(),         environ,    ::getpid(), out.write.get(),
+                     err.write.get(), failure.write.get(), highestFd()};
 
-    // No handler of the host may run in the child before it has reset them all, so every
-    // signal is blocked across the fork. _Fork runs no fork handlers: the child only execs.
+    // The child shares the host's memory until exec, like posix_spawn's, so starting it
+    // copies no page tables however large the host is; this thread waits meanwhile. No
+    // handler of the host may run in the child before it has reset them all, so every
+    // signal is blocked across the start.
+    std::vector<std::byte> childStack(kChildStackBytes);
     sigset_t all;
     sigfillset(&all);
     sigset_t previous;
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::_Fork();
-    if (pid == 0) {
-        startInChild(setup);
-    }
-    const int forkError = errno;
+    const pid_t pid = ::clone(childEntry, childStack.data() + childStack.size(),
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+    const int startErrno = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) {
-        return startFailed(systemError(forkError));
+        return startFailed(systemError(startErrno));
     }
     // The child makes its group itself; making it here as well means the group exists
     // before it is registered, whichever of the two runs first.
