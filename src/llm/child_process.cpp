@@ -102,7 +102,8 @@ void closeRange(int first, int last, const ChildSetup& setup) {
 
 // Runs in the child until exec. The child shares the host's memory and runs on a stack
 // of its own while the starting thread waits; other threads of the host may hold locks,
-// so only async-signal-safe calls are made here, and nothing is written but this stack.
+// so only async-signal-safe calls are made here, and nothing of the host's is written but
+// the waiting thread's errno.
 [[noreturn]] void startInChild(const ChildSetup& setup) {
     // The program is killed when the host dies, even when the host itself is killed
     // outright and no handler of its own runs. The kernel sends this signal when the
