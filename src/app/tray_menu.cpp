@@ -3,6 +3,7 @@
 #include "app/floating_windows.h"
 #include "app/main_window.h"
 #include "app/shortcuts.h"
+#include "lib/child_groups.h"
 
 namespace vk {
 
@@ -30,6 +31,9 @@ void onTrayEntry(AppHandle& app, const std::string& id) {
     if (id == "timeline" || id == "settings") {
         (void)openMain(windows, app.events, id);
     } else if (id == "quit") {
+        // The programs the host started end with it, at once rather than when the event
+        // loop gets round to ending.
+        endChildGroups();
         app.platform.quit(0);
     } else if (id == "capture") {
         captureFromHost(app, "single");

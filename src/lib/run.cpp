@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "lib/application.h"
+#include "lib/child_groups.h"
 #include "lib/folders.h"
 #include "lib/log.h"
+#include "llm/llama_files.h"
 #include "llm/model_cli.h"
 #include "ocr/ocr_cli.h"
 #include "shell/platform.h"
@@ -31,6 +33,10 @@ int run(int argc, char** argv) {
         std::cerr << platform.error() << '\n';
         return 1;
     }
+    // From here on the termination signals end the programs the host starts, then the host.
+    endOnTerminationSignals();
+    // Run files left by an earlier host that was killed during a model run.
+    removeOrphanedRunFiles(folders.value().cacheSub(kLlamaFilesFolder));
     Application app(*platform.value(), folders.value());
     if (auto ready = app.setup(); !ready) {
         std::cerr << "error while building Vellumkite: " << ready.error() << '\n';
@@ -38,9 +44,11 @@ int run(int argc, char** argv) {
     }
     log::debug("started");
     const int exitCode = app.run();
-    // Quit ends the process now: background work still running (a model download, an
-    // inference program) is not waited for, and nothing it would touch is torn down under
-    // it. The database commits each statement, so nothing is lost.
+    // Quit ends the process now: background work still running (a model download, say) is
+    // not waited for, and nothing it would touch is torn down under it; the programs the
+    // host started (an inference program) are killed. The database commits each
+    // statement, so nothing is lost.
+    endChildGroups();
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(exitCode);

@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <system_error>
 
+#include "lib/child_groups.h"
 #include "llm/unique_fd.h"
 
 extern char** environ;
@@ -25,11 +30,17 @@ std::string systemError(int code) {
     return std::generic_category().message(code);
 }
 
+ProcessResult startFailed(std::string error) {
+    return {ProcessResult::Kind::StartFailed, 0, 0, {}, {}, std::move(error)};
+}
+
 struct Pipe {
     UniqueFd read;
     UniqueFd write;
 };
 
+// Both ends close-on-exec and above the standard descriptors, so that placing the child's
+// ends on 1 and 2 can never overwrite one of them.
 bool makePipe(Pipe& pipe) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -37,35 +48,121 @@ bool makePipe(Pipe& pipe) {
     }
     pipe.read.reset(fds[0]);
     pipe.write.reset(fds[1]);
+    for (UniqueFd* end : {&pipe.read, &pipe.write}) {
+        if (end->get() <= STDERR_FILENO) {
+            UniqueFd moved(::fcntl(end->get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+            if (!moved.valid()) {
+                return false;
+            }
+            *end = std::move(moved);
+        }
+    }
     return true;
 }
 
-// Owns the spawn attributes and file actions for the lifetime of one spawn.
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        ::posix_spawnattr_init(&attr_);
-        ::posix_spawn_file_actions_init(&actions_);
-    }
-    ~SpawnSetup() {
-        ::posix_spawn_file_actions_destroy(&actions_);
-        ::posix_spawnattr_destroy(&attr_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawnattr_t* attr() { return &attr_; }
-    posix_spawn_file_actions_t* actions() { return &actions_; }
-
-  private:
-    posix_spawnattr_t attr_;
-    posix_spawn_file_actions_t actions_;
+// What the child needs between its start and exec, prepared before it starts.
+struct ChildSetup {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    pid_t parent;
+    int out;      // becomes standard output
+    int err;      // becomes standard error
+    int failure;  // where a failed start reports its errno
+    int highestFd;
 };
 
-// The started process: killed (with its group) and reaped when dropped unawaited.
+int highestFd() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur <= 1 << 20) {
+        return static_cast<int>(limit.rlim_cur) - 1;
+    }
+    return (1 << 16) - 1;
+}
+
+void closeRange(int first, int last, const ChildSetup& setup) {
+    if (first > last) {
+        return;
+    }
+    if (::close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0) == 0) {
+        return;
+    }
+    for (int fd = first; fd <= std::min(last, setup.highestFd); ++fd) {
+        ::close(fd);
+    }
+}
+
+[[noreturn]] void failInChild(const ChildSetup& setup) {
+    const int code = errno;
+    while (::write(setup.failure, &code, sizeof code) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// Runs in the child until exec. The child shares the host's memory and runs on a stack
+// of its own while the starting thread waits; other threads of the host may hold locks,
+// so only async-signal-safe calls are made here, and nothing of the host's is written but
+// the waiting thread's errno.
+[[noreturn]] void startInChild(const ChildSetup& setup) {
+    // The program is killed when the host dies, even when the host itself is killed
+    // outright and no handler of its own runs. The kernel sends this signal when the
+    // *thread* that started the child ends, not the process: runProcess waits for the
+    // program on the thread that started it, so that thread always outlives the program.
+    // If the host died between the start and this call, the signal will never come: the
+    // parent is no longer the one that started the child, and the child gives up.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        failInChild(setup);
+    }
+    if (::getppid() != setup.parent) {
+        ::_exit(127);
+    }
+    // A group of its own, so the host can kill the program together with anything it starts.
+    if (::setpgid(0, 0) != 0) {
+        failInChild(setup);
+    }
+    // The program starts with every signal at its default and none blocked, whatever the
+    // host had set.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) {
+            ::sigaction(sig, &defaults, nullptr);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+
+    if (::dup2(setup.out, STDOUT_FILENO) < 0 || ::dup2(setup.err, STDERR_FILENO) < 0) {
+        failInChild(setup);
+    }
+    // Standard input is nothing, so the program can never wait for input.
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (nothing < 0 || (nothing != STDIN_FILENO && ::dup2(nothing, STDIN_FILENO) < 0)) {
+        failInChild(setup);
+    }
+    // Descriptors the host opened without close-on-exec stay out of the program; the
+    // failure pipe is close-on-exec and stays open until the exec.
+    closeRange(STDERR_FILENO + 1, setup.failure - 1, setup);
+    closeRange(setup.failure + 1, setup.highestFd, setup);
+    ::execve(setup.program, setup.argv, setup.envp);
+    failInChild(setup);
+}
+
+int childEntry(void* setup) {
+    startInChild(*static_cast<const ChildSetup*>(setup));
+}
+
+// Enough for startInChild, which calls nothing that needs much.
+constexpr std::size_t kChildStackBytes = 64 * 1024;
+
+// The started process: killed (with its group) and reaped when dropped unawaited. Its
+// group stays registered until it is reaped, so ending the host kills it too.
 class Child {
   public:
-    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(pid_t pid, ChildGroupSlot slot) : pid_(pid), slot_(std::move(slot)) {}
     ~Child() {
         if (!reaped_) {
             killGroup();
@@ -85,6 +182,7 @@ class Child {
                info.si_pid == pid_;
     }
     bool reap(int& status) {
+        slot_.release();
         while (::waitpid(pid_, &status, 0) < 0) {
             if (errno != EINTR) {
                 return false;
@@ -96,6 +194,7 @@ class Child {
 
   private:
     pid_t pid_;
+    ChildGroupSlot slot_;
     bool reaped_ = false;
 };
 
@@ -126,6 +225,15 @@ bool drain(UniqueFd& fd, std::string& into, std::size_t keepAtMost) {
     return true;
 }
 
+// The errno a failed start reported, or 0 once the exec has closed the pipe.
+int startError(UniqueFd& failure) {
+    int code = 0;
+    ssize_t got = 0;
+    while ((got = ::read(failure.get(), &code, sizeof code)) < 0 && errno == EINTR) {
+    }
+    return got == static_cast<ssize_t>(sizeof code) ? code : 0;
+}
+
 }  // namespace
 
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -133,28 +241,15 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     ProcessResult result;
     Pipe out;
     Pipe err;
-    if (!makePipe(out) || !makePipe(err)) {
-        return {ProcessResult::Kind::StartFailed, 0, 0, {}, {}, systemError(errno)};
+    Pipe failure;
+    if (!makePipe(out) || !makePipe(err) || !makePipe(failure)) {
+        return startFailed(systemError(errno));
     }
-
-    SpawnSetup setup;
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2}) {
-        sigaddset(&defaults, sig);
+    auto slot = ChildGroupSlot::reserve();
+    if (!slot) {
+        return startFailed(childGroupsEnding() ? "the application is quitting"
+                                               : "too many programs are running at once");
     }
-    ::posix_spawnattr_setflags(
-        setup.attr(), POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setpgroup(setup.attr(), 0);
-    ::posix_spawnattr_setsigmask(setup.attr(), &none);
-    ::posix_spawnattr_setsigdefault(setup.attr(), &defaults);
-    ::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(setup.actions(), out.write.get(), STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(setup.actions(), err.write.get(), STDERR_FILENO);
-    // Descriptors the host opened without close-on-exec stay out of the program.
-    ::posix_spawn_file_actions_addclosefrom_np(setup.actions(), STDERR_FILENO + 1);
 
     std::vector<std::string> argStrings;
     argStrings.reserve(args.size() + 1);
@@ -165,16 +260,36 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    ChildSetup setup{program.c_str(), argv.data(),         environ,    ::getpid(), out.write.get(),
+                     err.write.get(), failure.write.get(), highestFd()};
 
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
-    if (spawned != 0) {
-        return {ProcessResult::Kind::StartFailed, 0, 0, {}, {}, systemError(spawned)};
+    // The child shares the host's memory until exec, like posix_spawn's, so starting it
+    // copies no page tables however large the host is; this thread waits meanwhile. No
+    // handler of the host may run in the child before it has reset them all, so every
+    // signal is blocked across the start.
+    std::vector<std::byte> childStack(kChildStackBytes);
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::clone(childEntry, childStack.data() + childStack.size(),
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+    const int startErrno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        return startFailed(systemError(startErrno));
     }
-    Child child(pid);
+    // The child makes its group itself; making it here as well means the group exists
+    // before it is registered, whichever of the two runs first.
+    ::setpgid(pid, pid);
+    slot->hold(pid);
+    Child child(pid, std::move(*slot));
     out.write.reset();
     err.write.reset();
+    failure.write.reset();
+    if (const int code = startError(failure.read); code != 0) {
+        return startFailed(systemError(code));  // the child is reaped as it is dropped
+    }
     const UniqueFd pidFd = openPidFd(pid);
 
     bool exited = false;
@@ -196,7 +311,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         if (ready < 0 && errno != EINTR) {
             const int code = errno;
             child.killGroup();
-            return {ProcessResult::Kind::StartFailed, 0, 0, {}, {}, systemError(code)};
+            return startFailed(systemError(code));
         }
         if (fds[0].revents != 0) {
             drain(out.read, result.out, std::string::npos);
@@ -214,7 +329,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 
     int status = 0;
     if (!child.reap(status)) {
-        return {ProcessResult::Kind::StartFailed, 0, 0, {}, {}, systemError(errno)};
+        return startFailed(systemError(errno));
     }
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);

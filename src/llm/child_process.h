@@ -2,7 +2,9 @@
 // Runs a program to its end under a deadline: standard input connected to nothing, both
 // outputs captured, the program in a process group of its own. On the deadline the whole
 // group is killed; when the program exits, whatever it left running in its group (a child
-// still holding the output pipes, say) is killed too, so nothing outlives the run.
+// still holding the output pipes, say) is killed too, so nothing outlives the run. Nor does
+// anything outlive the host: the group is registered for the host's ending (see
+// lib/child_groups.h), and the program is killed by the kernel if the host dies outright.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,8 @@ struct ProcessResult {
 
 inline constexpr std::size_t kErrTailBytes = 64 * 1024;
 
+// The kernel's kill-on-parent-death follows the thread that started the program, not the
+// process; this call keeps its thread until the program is reaped, so it never fires early.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                          std::chrono::steady_clock::time_point deadline);
 

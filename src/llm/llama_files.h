@@ -1,13 +1,17 @@
 #pragma once
 // The prompt and schema files of one model run, in the `llama` cache folder, named from
 // the process id and a process-wide counter so no two runs share files. Both files are
-// deleted when the run drops them, whatever its outcome.
+// deleted when the run drops them, whatever its outcome; files of a host that was killed
+// during a run are removed by the next host at its start.
 #include <filesystem>
 #include <string>
 
 #include "lib/result.h"
 
 namespace vk {
+
+// The folder, under the cache folder, that holds the run files.
+inline constexpr const char* kLlamaFilesFolder = "llama";
 
 class LlamaRunFiles {
   public:
@@ -31,5 +35,11 @@ class LlamaRunFiles {
     std::filesystem::path prompt_;
     std::filesystem::path schema_;
 };
+
+// Removes from `folder` the run files ("prompt-PID-N.txt", "schema-PID-N.json") whose PID is
+// no live process: a host killed during a run cannot delete them itself, and they hold the
+// user's captured text. Anything else, and the files of a live process (another host, or
+// this one), are left alone; failures are ignored.
+void removeOrphanedRunFiles(const std::filesystem::path& folder);
 
 }  // namespace vk

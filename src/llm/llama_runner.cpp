@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "lib/log.h"
@@ -162,14 +163,16 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
     }
     logThreadCount(ran.err);
     if (ran.exitCode != 0) {
-        std::string line = utf8WithReplacement(lastLine(ran.err));
-        // A program that says nothing still gets a cause in the message.
-        if (line.empty() && ran.signal != 0) {
-            line = std::string("ended by signal ") + ::strsignal(ran.signal);
-        } else if (line.empty()) {
-            line = "exit code " + std::to_string(ran.exitCode);
+        // The message carries the program's own last word, empty when it said nothing; how
+        // it ended goes to the log.
+        if (ran.signal != 0) {
+            const char* name = ::sigabbrev_np(ran.signal);
+            log::error("llama-completion was ended by signal " + std::to_string(ran.signal) +
+                       (name != nullptr ? std::string(" (SIG") + name + ")" : std::string()));
+        } else {
+            log::error("llama-completion exited with code " + std::to_string(ran.exitCode));
         }
-        return fail(kRuntimeStoppedPrefix + line);
+        return fail(kRuntimeStoppedPrefix + utf8WithReplacement(lastLine(ran.err)));
     }
     return utf8WithReplacement(ran.out);
 }

@@ -212,19 +212,42 @@ TEST_F(LlamaRunnerTest, ModelNotReadyStopsBeforeAnyFile) {
     EXPECT_FALSE(std::filesystem::exists(record));
 }
 
-TEST_F(LlamaRunnerTest, NonZeroExitGivesTheLastErrorLine) {
-    auto output = run(Json{{"stderr", "loading the model\r\nfailed to load the model\r\n"},
-                           {"stdout", "partial"},
-                           {"exit", 1}});
+struct StoppedCase {
+    Json script;
+    const char* message;
+    const char* logged;  // how the program ended, in the log rather than the message
+};
+
+class LlamaStoppedTable : public LlamaRunnerTest,
+                          public ::testing::WithParamInterface<StoppedCase> {};
+
+TEST_P(LlamaStoppedTable, AFailedRunNamesTheLastErrorLineAndLogsHowItEnded) {
+    const StoppedCase& c = GetParam();
+
+    ::testing::internal::CaptureStderr();
+    auto output = run(c.script);
+    const std::string log = ::testing::internal::GetCapturedStderr();
 
     ASSERT_FALSE(output);
-    EXPECT_EQ(output.error(), "The model runtime stopped: failed to load the model");
+    EXPECT_EQ(output.error(), c.message);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(filesLeft(), 0u);
-
-    auto silent = run(Json{{"exit", 3}});
-    ASSERT_FALSE(silent);
-    EXPECT_EQ(silent.error(), "The model runtime stopped: exit code 3");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LlamaStopped, LlamaStoppedTable,
+    ::testing::Values(
+        StoppedCase{Json{{"stderr", "loading the model\r\nfailed to load the model\r\n"},
+                         {"stdout", "partial"},
+                         {"exit", 1}},
+                    "The model runtime stopped: failed to load the model", "exited with code 1"},
+        StoppedCase{Json{{"exit", 3}}, "The model runtime stopped: ", "exited with code 3"},
+        StoppedCase{Json{{"stderr", "warning\n\n"}, {"exit", 1}},
+                    "The model runtime stopped: ", "exited with code 1"},
+        StoppedCase{Json{{"stderr", "out of memory\n"}, {"signal", SIGTERM}},
+                    "The model runtime stopped: out of memory", "ended by signal 15 (SIGTERM)"},
+        StoppedCase{Json{{"signal", SIGKILL}},
+                    "The model runtime stopped: ", "ended by signal 9 (SIGKILL)"}));
 
 TEST_F(LlamaRunnerTest, DeadlineKillsTheProgramAndItsChildren) {
     const auto pidfile = scratch("pids");

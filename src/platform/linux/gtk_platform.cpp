@@ -1,8 +1,6 @@
 // The Linux backend: GTK 3 main loop, WebKitGTK windows, the tray and the clipboard.
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <csignal>
 
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
@@ -19,18 +17,7 @@ namespace {
 
 class GtkPlatform final : public Platform {
   public:
-    explicit GtkPlatform(const PlatformOptions& options) : tray_(options.runtimeFolder / "tray") {
-        // SIGINT and SIGTERM end the event loop like Quit, so the process exits cleanly.
-        for (int signal : {SIGINT, SIGTERM}) {
-            g_unix_signal_add(
-                signal,
-                [](gpointer self) -> gboolean {
-                    static_cast<GtkPlatform*>(self)->quit(0);
-                    return G_SOURCE_CONTINUE;
-                },
-                this);
-        }
-    }
+    explicit GtkPlatform(const PlatformOptions& options) : tray_(options.runtimeFolder / "tray") {}
 
     WindowSystem& windows() override { return windows_; }
     Tray& tray() override { return tray_; }
