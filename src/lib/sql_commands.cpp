@@ -53,6 +53,14 @@ void registerSqlCommands(CommandRegistry& registry, SqlStore& store) {
                                     r.args["query"].get<std::string>(), valuesOf(r),
                                     replyWith(std::move(reply)));
                   }});
+    registry.add({.name = "sql:status",
+                  .args = {{"db", A::String}},
+                  .runs = Runs::Deferred,
+                  .handler = {},
+                  .deferred = [&store](const CommandRequest& r, ReplyFn reply) {
+                      store.status(r.window, r.args["db"].get<std::string>(),
+                                   replyWith(std::move(reply)));
+                  }});
     registry.add({.name = "sql:close",
                   .args = {{"db", A::String}},
                   .runs = Runs::Deferred,

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <variant>
 
 namespace vk {
 namespace {
@@ -12,6 +13,49 @@ namespace {
 Error refusedName(std::string_view db) {
     return fail("The database \"" + std::string(db) +
                 "\" cannot be opened; pages may open only \"" + std::string(kDatabaseName) + "\"");
+}
+
+// A connection as pages get it, with the reason it is only read, if it is.
+struct PageConnection {
+    SqlConnection connection;
+    std::optional<DatabaseFailure> readOnly;
+};
+
+// Opens the file, brings its schema forward and fences the connection in. A database
+// that a newer release has changed is neither migrated nor switched to another journal:
+// it is opened to be read only, and the file stays as it was.
+std::variant<PageConnection, DatabaseFailure> openForPages(const std::filesystem::path& file,
+                                                           const std::vector<Migration>& migrations,
+                                                           const SqlStoreOptions& options) {
+    auto connected = SqlConnection::connect(file, options.busyTimeout, options.vfs);
+    if (auto* failure = std::get_if<DatabaseFailure>(&connected)) {
+        return std::move(*failure);
+    }
+    auto& connection = std::get<SqlConnection>(connected);
+    auto unknown = connection.unknownVersions(migrations);
+    if (!unknown) {
+        return DatabaseFailure{DatabaseProblem::MigrationFailed,
+                               "Database migrations could not be read: " + unknown.error()};
+    }
+    if (!unknown.value().empty()) {
+        DatabaseFailure newer{DatabaseProblem::NewerVersion,
+                              newerVersionMessage(unknown.value(), migrations)};
+        connection.fenceForPages(newer.message);
+        return PageConnection{std::move(connection), std::move(newer)};
+    }
+    if (auto journal = connection.useJournal(); !journal) {
+        return DatabaseFailure{DatabaseProblem::CannotOpen,
+                               "Could not open the database: " + journal.error()};
+    }
+    if (auto migrated = connection.migrate(migrations); !migrated) {
+        return DatabaseFailure{DatabaseProblem::MigrationFailed, migrated.error()};
+    }
+    connection.fenceForPages();
+    return PageConnection{std::move(connection), std::nullopt};
+}
+
+Json problemJson(const DatabaseFailure& failure) {
+    return Json{{"code", std::string(problemCode(failure.problem))}, {"message", failure.message}};
 }
 
 }  // namespace
@@ -24,8 +68,8 @@ class SqlStore::Worker {
     using Job = std::function<void(Worker&)>;
 
     Worker(const std::filesystem::path& file, const std::vector<Migration>& migrations,
-           std::chrono::milliseconds busyTimeout)
-        : file_(file), migrations_(migrations), busyTimeout_(busyTimeout) {
+           const SqlStoreOptions& options)
+        : file_(file), migrations_(migrations), options_(options) {
         thread_ = std::thread([this] { run(); });
     }
 
@@ -69,16 +113,25 @@ class SqlStore::Worker {
     // On the worker thread: the open connection, opening and migrating it when needed.
     Result<SqlConnection*> connection() {
         if (!connection_) {
-            auto opened = SqlConnection::open(file_, busyTimeout_);
-            if (!opened) {
-                return Error{opened.error()};
+            auto opened = openForPages(file_, migrations_, options_);
+            if (auto* failure = std::get_if<DatabaseFailure>(&opened)) {
+                problem_ = *failure;
+                return fail(failure->message);
             }
-            if (auto migrated = opened.value().migrate(migrations_); !migrated) {
-                return Error{migrated.error()};
-            }
-            connection_.emplace(std::move(opened.value()));
+            auto& page = std::get<PageConnection>(opened);
+            problem_ = std::move(page.readOnly);
+            connection_.emplace(std::move(page.connection));
         }
         return &*connection_;
+    }
+
+    // On the worker thread: how the connection stands, opening it when needed.
+    Json status() {
+        const auto opened = connection();
+        const char* state = !opened ? "failed" : problem_ ? "read_only" : "ready";
+        return Json{{"path", file_.string()},
+                    {"state", state},
+                    {"problem", problem_ ? problemJson(*problem_) : Json(nullptr)}};
     }
 
   private:
@@ -98,9 +151,11 @@ class SqlStore::Worker {
 
     const std::filesystem::path file_;
     const std::vector<Migration>& migrations_;  // owned by the store, which outlives this
-    const std::chrono::milliseconds busyTimeout_;
+    const SqlStoreOptions options_;
     std::optional<SqlConnection> connection_;  // touched only on the worker thread
-    bool closed_ = false;                      // likewise
+    // Why the last opening failed, or why the open connection only reads; likewise.
+    std::optional<DatabaseFailure> problem_;
+    bool closed_ = false;  // likewise
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -136,7 +191,7 @@ void SqlStore::post(const std::string& window, std::function<void(Worker&)> job)
     std::erase_if(closing_, [](const std::unique_ptr<Worker>& worker) { return worker->done(); });
     auto& slot = open_[window];
     if (!slot) {
-        slot = std::make_unique<Worker>(file_, migrations_, options_.busyTimeout);
+        slot = std::make_unique<Worker>(file_, migrations_, options_);
     }
     // Posting under the lock keeps a job from landing behind a closing one.
     slot->post(std::move(job));
@@ -206,6 +261,15 @@ void SqlStore::close(const std::string& window, std::string_view db, Reply reply
         return;
     }
     retire(window, [reply = std::move(reply)] { reply(Json(nullptr)); });
+}
+
+void SqlStore::status(const std::string& window, std::string_view db, Reply reply) {
+    if (db != kDatabaseName) {
+        reply(refusedName(db));
+        return;
+    }
+    post(window,
+         [reply = std::move(reply)](Worker& worker) { reply(Result<Json>(worker.status())); });
 }
 
 void SqlStore::closeWindow(const std::string& label) {

@@ -24,6 +24,7 @@ inline constexpr std::string_view kDatabaseName = "sqlite:vellumkite.db";
 
 struct SqlStoreOptions {
     std::chrono::milliseconds busyTimeout{5000};
+    std::string vfs;  // SQLite's file-system layer; empty for the default one
 };
 
 class SqlStore {
@@ -46,6 +47,10 @@ class SqlStore {
                  Reply reply);  // -> {rowsAffected, lastInsertId}
     // Closes the window's connection after the statements already queued; answers null.
     void close(const std::string& window, std::string_view db, Reply reply);
+    // Opens the window's connection like load, then says how it stands instead of failing:
+    // {path, state: "ready" | "read_only" | "failed", problem: null | {code, message}}.
+    // The code (problemCode) tells the cases apart; the path is the database file's.
+    void status(const std::string& window, std::string_view db, Reply reply);
 
     // For a window that has gone: its queued statements still run, then its connection
     // closes. Does not wait.

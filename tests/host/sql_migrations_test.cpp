@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "lib/sql_database.h"
@@ -214,6 +215,24 @@ TEST(SqlMigrations, AFailedMigrationLeavesTheDatabaseAsItWas) {
     // The real migrations still apply afterwards.
     ASSERT_TRUE(db.migrate(vellumkiteMigrations()).ok());
     EXPECT_EQ(columnsOf(db, "captures"), kCurrentCaptureColumns);
+}
+
+TEST(SqlMigrations, LeaveADatabaseThatANewerReleaseMigratedAsItIs) {
+    TempFolder folder;
+    const auto file = folder.path() / "vellumkite.db";
+    testing::makeNewerDatabase(file);
+    const std::string before = testing::fileBytes(file);
+
+    auto connected = SqlConnection::connect(file, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(std::holds_alternative<SqlConnection>(connected));
+    auto& db = std::get<SqlConnection>(connected);
+    EXPECT_EQ(db.unknownVersions(vellumkiteMigrations()).value(), std::vector<std::int64_t>{4});
+    const auto result = db.migrate(vellumkiteMigrations());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(),
+              "This database was made by a newer version of Vellumkite (its schema is at version "
+              "4, this version knows up to 3), so it is only read and nothing is saved to it");
+    EXPECT_TRUE(testing::fileBytes(file) == before) << "the file was changed";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <numeric>
@@ -20,6 +22,7 @@ namespace vk {
 namespace {
 
 using testing::await;
+using testing::fileBytes;
 using testing::TempFolder;
 using testing::TestExecutor;
 
@@ -47,6 +50,12 @@ class SqlStoreTest : public ::testing::Test {
         return await([&](SqlStore::Reply reply) {
             store.execute(window, kDb, query, std::move(values), std::move(reply));
         });
+    }
+    Json status(SqlStore& store, const std::string& window) {
+        auto answered =
+            await([&](SqlStore::Reply reply) { store.status(window, kDb, std::move(reply)); });
+        EXPECT_TRUE(answered.ok()) << answered.error();
+        return answered.ok() ? answered.value() : Json();
     }
 
     TempFolder folder_;
@@ -255,6 +264,185 @@ TEST_F(SqlStoreTest, AFailedMigrationReachesThePageAndTheNextLoadTriesAgain) {
               0);
 }
 
+TEST_F(SqlStoreTest, PagesCannotReachOtherFilesOrChangeHowTheDatabaseIsKept) {
+    SqlStore store(file(), vellumkiteMigrations());
+    const auto elsewhere = folder_.path() / "elsewhere.db";
+    struct Case {
+        std::string query;
+        std::string error;
+    };
+    const std::vector<Case> refused = {
+        {"ATTACH DATABASE '" + elsewhere.string() + "' AS other",
+         "attaching a database file is not allowed"},
+        {"attach ? as other", "attaching a database file is not allowed"},
+        {"DETACH DATABASE other", "detaching a database is not allowed"},
+        {"VACUUM", "VACUUM is not allowed"},
+        {"VACUUM INTO '" + elsewhere.string() + "'", "VACUUM is not allowed"},
+        {"/* tidy up */ -- now\n vacuum main", "VACUUM is not allowed"},
+        {"PRAGMA journal_mode = DELETE", "PRAGMA journal_mode is not allowed"},
+        {"PRAGMA main.journal_mode = OFF", "PRAGMA journal_mode is not allowed"},
+        {"PRAGMA writable_schema = ON", "PRAGMA writable_schema is not allowed"},
+        {"PRAGMA temp_store_directory = '" + folder_.path().string() + "'",
+         "PRAGMA temp_store_directory is not allowed"},
+        {"PRAGMA data_store_directory = '" + folder_.path().string() + "'",
+         "PRAGMA data_store_directory is not allowed"},
+        {"PRAGMA query_only = 1", "PRAGMA query_only is not allowed"},
+        {"PRAGMA user_version = 7", "PRAGMA user_version is not allowed"},
+        {"PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA wal_checkpoint is not allowed"},
+        {"SELECT load_extension('libm.so.6')", "loading extensions is not allowed"},
+    };
+    for (const auto& c : refused) {
+        // Pages reach the database through both operations; either runs any statement.
+        const Json values =
+            c.query.starts_with("attach ?") ? Json::array({elsewhere.string()}) : Json::array();
+        for (const bool viaSelect : {false, true}) {
+            const auto result = viaSelect ? select(store, "main", c.query, values)
+                                          : execute(store, "main", c.query, values);
+            ASSERT_FALSE(result.ok()) << c.query;
+            EXPECT_EQ(result.error(), "Database error: " + c.error) << c.query;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(select(store, "main", "PRAGMA journal_mode").value(),
+              Json::parse(R"j([{"journal_mode": "wal"}])j"));
+
+    // What only reads keeps working, and so does what the store itself runs.
+    const std::vector<std::string> allowed = {
+        "PRAGMA journal_mode",
+        "PRAGMA user_version",
+        "PRAGMA foreign_keys",
+        "PRAGMA table_info(captures)",
+        "PRAGMA index_list('captures')",
+        "SELECT name FROM pragma_table_info('settings') ORDER BY cid",
+        "SELECT COUNT(*) AS n FROM captures WHERE created_at < ? AND pinned = 0",
+    };
+    for (const auto& query : allowed) {
+        const Json values = query.find('?') == std::string::npos
+                                ? Json::array()
+                                : Json::array({"2024-01-01T00:00:00.000Z"});
+        const auto result = select(store, "main", query, values);
+        EXPECT_TRUE(result.ok()) << query << ": " << (result.ok() ? "" : result.error());
+    }
+    EXPECT_TRUE(execute(store, "main", kInsertSetting, Json::array({"retentionDays", "7"})).ok());
+}
+
+TEST_F(SqlStoreTest, KeepsTheRollbackJournalWhereTheWriteAheadLogCannotBeUsed) {
+    // SQLite's "unix-none" file-system layer cannot share memory between processes, which
+    // the write-ahead log needs, as on some network and FUSE mounts.
+    SqlStore store(
+        file(), vellumkiteMigrations(),
+        SqlStoreOptions{.busyTimeout = std::chrono::milliseconds(2000), .vfs = "unix-none"});
+    const auto loaded = load(store, "engine");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(status(store, "engine")["state"], "ready");
+    EXPECT_EQ(select(store, "engine", "PRAGMA journal_mode").value(),
+              Json::parse(R"j([{"journal_mode": "delete"}])j"));
+    ASSERT_TRUE(execute(store, "engine", kInsertSetting, Json::array({"onboarded", "true"})).ok());
+    EXPECT_EQ(select(store, "engine", "SELECT value FROM settings WHERE key = 'onboarded'").value(),
+              Json::parse(R"j([{"value": "true"}])j"));
+    EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+}
+
+TEST_F(SqlStoreTest, SaysWhyADatabaseCannotBeUsedAndLeavesTheFileAsItIs) {
+    struct Case {
+        std::string label;
+        std::function<void()> arrange;
+        std::string state;
+        Json problem;  // code and message, or null
+    };
+    const std::string random = [] {
+        std::string bytes;
+        for (int i = 0; i < 4096; ++i) {
+            bytes.push_back(static_cast<char>((i * 7919 + 13) % 251));
+        }
+        return bytes;
+    }();
+    const std::vector<Case> cases = {
+        {"a new database", [] {}, "ready", nullptr},
+        {"random bytes",
+         [&] {
+             std::filesystem::create_directories(file().parent_path());
+             std::ofstream(file(), std::ios::binary) << random;
+         },
+         "failed",
+         {{"code", "unreadable"},
+          {"message", "Could not open the database: file is not a database"}}},
+        {"a configuration folder that cannot be made",
+         [&] { std::ofstream(file().parent_path()) << "a file where the folder should be"; },
+         "failed",
+         {{"code", "cannot_open"},
+          {"message", "Could not open the database: " +
+                          std::make_error_code(std::errc::not_a_directory).message()}}},
+        {"a database a newer release migrated",
+         [&] { testing::makeNewerDatabase(file()); },
+         "read_only",
+         {{"code", "newer_version"},
+          {"message",
+           "This database was made by a newer version of Vellumkite (its schema is at version "
+           "4, this version knows up to 3), so it is only read and nothing is saved to it"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directories(folder_.path());
+        c.arrange();
+        const std::string before = fileBytes(file());
+        {
+            SqlStore store(file(), vellumkiteMigrations());
+            EXPECT_EQ(
+                status(store, "engine"),
+                (Json{{"path", file().string()}, {"state", c.state}, {"problem", c.problem}}));
+            // The operations themselves fail with the message, or work on what is there.
+            const auto loaded = load(store, "main");
+            EXPECT_EQ(loaded.ok(), c.state != "failed");
+            if (!loaded.ok()) {
+                EXPECT_EQ(loaded.error(), c.problem["message"]);
+            }
+        }
+        if (c.state != "ready") {
+            EXPECT_TRUE(fileBytes(file()) == before) << "the file was changed";
+        }
+    }
+}
+
+TEST_F(SqlStoreTest, OnlyReadsADatabaseThatANewerReleaseMigrated) {
+    testing::makeNewerDatabase(file());
+    const std::string before = fileBytes(file());
+    const std::string refusal =
+        "This database was made by a newer version of Vellumkite (its schema is at version 4, "
+        "this version knows up to 3), so it is only read and nothing is saved to it";
+    {
+        SqlStore store(file(), vellumkiteMigrations());
+        EXPECT_EQ(
+            select(store, "main", "SELECT value FROM settings WHERE key = 'defaultFormat'").value(),
+            Json::parse(R"j([{"value": "markdown"}])j"));
+        const std::vector<std::string> writes = {
+            kInsertSetting,
+            "DELETE FROM settings",
+            "CREATE TABLE mine (a)",
+            "DROP TABLE tags",
+            "INSERT INTO vellumkite_migrations (version, description, applied_at) VALUES (5, "
+            "'x', 'y')",
+        };
+        for (const auto& query : writes) {
+            const Json values =
+                query == kInsertSetting ? Json::array({"onboarded", "true"}) : Json::array();
+            for (const bool viaSelect : {false, true}) {
+                const auto result = viaSelect ? select(store, "main", query, values)
+                                              : execute(store, "main", query, values);
+                ASSERT_FALSE(result.ok()) << query;
+                EXPECT_EQ(result.error(), refusal) << query;
+            }
+        }
+        // Nor can a page lift the refusal.
+        EXPECT_EQ(execute(store, "main", "PRAGMA query_only = 0").error(),
+                  "Database error: PRAGMA query_only is not allowed");
+        EXPECT_FALSE(execute(store, "main", "DELETE FROM settings").ok());
+    }
+    EXPECT_TRUE(fileBytes(file()) == before) << "the file was changed";
+    EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+}
+
 TEST_F(SqlStoreTest, CommandsAnswerPagesThroughTheRegistry) {
     TestExecutor executor;
     CommandRegistry registry(executor);
@@ -281,6 +469,8 @@ TEST_F(SqlStoreTest, CommandsAnswerPagesThroughTheRegistry) {
     // An absent list of values counts as empty.
     expectValue(call("sql:select", {{"db", kDb}, {"query", "SELECT key, value FROM settings"}}),
                 Json::parse(R"j([{"key": "cleaners", "value": "secrets,tone"}])j"));
+    expectValue(call("sql:status", {{"db", kDb}}),
+                {{"path", file().string()}, {"state", "ready"}, {"problem", nullptr}});
     expectValue(call("sql:close", {{"db", kDb}}), nullptr);
 
     const auto refused = call("sql:select", {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}});

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 
 #include "lib/sql_database.h"
@@ -71,6 +73,26 @@ inline ExecuteSummary run(SqlConnection& db, const std::string& query,
     auto result = db.execute(query, values);
     EXPECT_TRUE(result.ok()) << query << ": " << (result.ok() ? "" : result.error());
     return result.ok() ? result.value() : ExecuteSummary{};
+}
+
+// The whole content of a file, to show that something left it byte for byte as it was.
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A database with the application's migrations and one more that a newer release added
+// (a table of its own and its record), kept with the rollback journal so that the one
+// file holds all of it.
+inline void makeNewerDatabase(const std::filesystem::path& file) {
+    auto db = openAt(file);
+    EXPECT_TRUE(db.migrate(vellumkiteMigrations()).ok());
+    run(db, "INSERT INTO settings (key, value) VALUES ('defaultFormat', 'markdown')");
+    run(db, "CREATE TABLE tags (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    run(db,
+        "INSERT INTO vellumkite_migrations (version, description, applied_at) VALUES (4, 'tags', "
+        "'2031-01-01T00:00:00.000Z')");
+    rows(db, "PRAGMA journal_mode = DELETE");
 }
 
 }  // namespace vk::testing

@@ -18,11 +18,58 @@ export interface ExecuteResult {
 export interface Database {
   select<Row extends object = SqlRow>(query: string, values?: readonly SqlValue[]): Promise<Row[]>;
   execute(query: string, values?: readonly SqlValue[]): Promise<ExecuteResult>;
+  /**
+   * Set when the database can be read but nothing may be written to it; every `execute`
+   * then fails with a DatabaseError that carries this problem.
+   */
+  readonly readOnly?: DatabaseProblem;
 }
 
-/** A failure of the database itself: opening, a migration or a statement. */
+/** Why the database as a whole cannot be used as usual, as the host names it. */
+export type DatabaseProblemCode = "cannot_open" | "unreadable" | "migration_failed" | "newer_version";
+
+export interface DatabaseProblem {
+  code: DatabaseProblemCode;
+  /** The host's sentence, shown as it is. */
+  message: string;
+  /** The database file. */
+  path: string;
+}
+
+/**
+ * A failure of the database itself: opening, a migration or a statement. `problem` is set
+ * when the whole database is out of use (it cannot be opened, or only read), not for a
+ * single statement's error.
+ */
 export class DatabaseError extends Error {
   override readonly name = "DatabaseError";
+  readonly problem: DatabaseProblem | null;
+
+  constructor(message: string, problem: DatabaseProblem | null = null) {
+    super(message);
+    this.problem = problem;
+  }
+
+  get code(): DatabaseProblemCode | null {
+    return this.problem?.code ?? null;
+  }
+}
+
+/** The problem that keeps the whole database out of use, when `failure` is one. */
+export function databaseProblemOf(failure: unknown): DatabaseProblem | null {
+  return failure instanceof DatabaseError ? failure.problem : null;
+}
+
+/**
+ * Whether the window's database is out of use, and why: a failed opening, or an opening
+ * that may only read. Other failures (the host out of reach) count as no such problem.
+ */
+export async function databaseProblem(open: () => Promise<Database>): Promise<DatabaseProblem | null> {
+  try {
+    return (await open()).readOnly ?? null;
+  } catch (failure) {
+    return databaseProblemOf(failure);
+  }
 }
 
 /** What the store operations themselves refuse, or what they cannot read back. */

@@ -1,7 +1,15 @@
 // The window's database through the host's SQL bridge: one connection per window, which
-// the host opens (and brings up to date with the migrations) on `sql:load`.
+// the host opens (and brings up to date with the migrations) on its first command.
 import { invokeJson } from "../bridge/transport";
-import { DatabaseError, rememberOpening, type Database, type ExecuteResult, type SqlValue } from "./database";
+import {
+  DatabaseError,
+  rememberOpening,
+  type Database,
+  type DatabaseProblem,
+  type DatabaseProblemCode,
+  type ExecuteResult,
+  type SqlValue,
+} from "./database";
 
 /** The one database of the product, in the per-user configuration folder. */
 export const DATABASE_NAME = "sqlite:vellumkite.db";
@@ -14,8 +22,17 @@ async function call<T>(name: string, args: Record<string, unknown>): Promise<T> 
   }
 }
 
+/** How the window's connection stands, as `sql:status` answers. */
+export interface DatabaseStatus {
+  path: string;
+  state: "ready" | "read_only" | "failed";
+  problem: { code: DatabaseProblemCode; message: string } | null;
+}
+
 export const sqlBridge = {
   load: (db: string) => call<string>("sql:load", { db }),
+  /** Opens the window's connection when needed and says whether it can be used. */
+  status: (db: string) => call<DatabaseStatus>("sql:status", { db }),
   select: <Row>(db: string, query: string, values: readonly SqlValue[]) =>
     call<Row[]>("sql:select", { db, query, values }),
   execute: (db: string, query: string, values: readonly SqlValue[]) =>
@@ -23,12 +40,30 @@ export const sqlBridge = {
   close: (db: string) => call<null>("sql:close", { db }),
 };
 
-/** Opens this window's connection; a migration's failure arrives as the error. */
+/**
+ * Opens this window's connection. A database that cannot be used fails the opening with a
+ * DatabaseError naming the problem and the file; one that may only be read opens with
+ * `readOnly` set, and its writes are refused here with the same kind of error (the host
+ * refuses them too).
+ */
 export async function openHostDatabase(): Promise<Database> {
-  const db = await sqlBridge.load(DATABASE_NAME);
+  const db = DATABASE_NAME;
+  const status = await sqlBridge.status(db);
+  const problem: DatabaseProblem | null = status.problem && { ...status.problem, path: status.path };
+  if (status.state === "failed") {
+    throw new DatabaseError(problem?.message ?? "The database could not be opened", problem);
+  }
+  const select = <Row extends object>(query: string, values: readonly SqlValue[] = []) =>
+    sqlBridge.select<Row>(db, query, values);
+  if (status.state === "read_only" && problem) {
+    return {
+      select,
+      execute: () => Promise.reject(new DatabaseError(problem.message, problem)),
+      readOnly: problem,
+    };
+  }
   return {
-    select: <Row extends object>(query: string, values: readonly SqlValue[] = []) =>
-      sqlBridge.select<Row>(db, query, values),
+    select,
     execute: (query: string, values: readonly SqlValue[] = []) => sqlBridge.execute(db, query, values),
   };
 }

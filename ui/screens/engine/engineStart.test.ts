@@ -2,9 +2,10 @@ import { describe, expect, it, vi } from "vitest";
 import type { ModelStatus, ShortcutConflict } from "../../bridge/commands";
 import { block, part } from "../../shared/testing";
 import { saveCapture } from "../../store/captures";
+import { DatabaseError, type DatabaseProblem } from "../../store/database";
 import { readSetting, writeSetting } from "../../store/settings";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
-import { conflictBanner, startEngine, SWEEP_PERIOD_MS, type EngineDeps } from "./engineStart";
+import { conflictBanner, DATABASE_PROBLEM_ROUTE, startEngine, SWEEP_PERIOD_MS, type EngineDeps } from "./engineStart";
 
 const NOW = Date.parse("2025-06-01T12:00:00.000Z");
 const DAY = 86_400_000;
@@ -115,6 +116,44 @@ describe("engine start: shortcut conflicts", () => {
     expect(conflictBanner([capture], "macos")).toBe(
       "⌃⇧G couldn't be registered, probably because another app uses it. Choose a different shortcut below.",
     );
+  });
+});
+
+describe("engine start: a database out of use", () => {
+  const path = "/home/user/.config/com.vellumkite.app/vellumkite.db";
+  const unreadable: DatabaseProblem = { code: "unreadable", message: "Could not open the database: file is not a database", path };
+  const newer: DatabaseProblem = { code: "newer_version", message: "This database was made by a newer version of Vellumkite", path };
+
+  it.each([
+    ["cannot be opened", unreadable, false],
+    ["was made by a newer version and may only be read", newer, true],
+  ])("registers no shortcut and opens the main window when it %s", async (_, problem, readable) => {
+    const e = await engine({ model: "missing" });
+    await writeSetting(e.db, "retentionDays", "7");
+    await storeCapture(e.db, 30);
+    e.deps.openDatabase = readable
+      ? async () => ({ ...e.db, readOnly: problem, execute: () => Promise.reject(new DatabaseError(problem.message, problem)) })
+      : () => Promise.reject(new DatabaseError(problem.message, problem));
+
+    await startEngine(e.deps).started;
+
+    expect(e.host.setShortcuts).not.toHaveBeenCalled();
+    expect(e.host.openMain.mock.calls).toEqual([[DATABASE_PROBLEM_ROUTE]]);
+    expect(DATABASE_PROBLEM_ROUTE).toBe("timeline");
+    expect(ids(e.db)).toHaveLength(1);
+    expect(e.timer.start).not.toHaveBeenCalled();
+    expect(e.deps.report).not.toHaveBeenCalled();
+  });
+
+  it("treats a failure without a named problem as before: reported, nothing opened", async () => {
+    const e = await engine();
+    e.deps.openDatabase = () => Promise.reject(new DatabaseError("The Vellumkite host is not reachable from this page"));
+
+    await startEngine(e.deps).started;
+
+    expect(e.deps.report).toHaveBeenCalledWith(expect.any(DatabaseError));
+    expect(e.host.openMain).not.toHaveBeenCalled();
+    expect(e.host.setShortcuts).not.toHaveBeenCalled();
   });
 });
 

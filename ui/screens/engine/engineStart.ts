@@ -1,17 +1,21 @@
 // The background page's work: register the stored shortcuts, welcome a new user or
 // report shortcuts that another program holds, and keep the timeline within its
 // retention period, at start and every six hours. Nothing here is shown; failures go to
-// error reporting only.
+// error reporting only, except a database that is out of use: captures cannot be saved
+// then, so the shortcuts stay unregistered and the main window opens to say why.
 import { host, type ShortcutConflict } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
 import { emitChange } from "../../components/emitChange";
 import { accelPlainText } from "../../components/keyCaps";
 import { listCaptures, sweepExpired } from "../../store/captures";
-import type { Database } from "../../store/database";
+import { databaseProblem, type Database } from "../../store/database";
 import { openDatabase } from "../../store/hostDatabase";
 import { readSetting, readSettings, writeSetting } from "../../store/settings";
 
 export const SWEEP_PERIOD_MS = 6 * 60 * 60 * 1000;
+
+/** Where the main window opens when the database is out of use; its shell shows why. */
+export const DATABASE_PROBLEM_ROUTE = "timeline";
 
 export interface RepeatingTimer {
   /** Calls `run` every period until cancelled; what `run` returns is not waited for. */
@@ -78,6 +82,13 @@ export function startEngine(deps: EngineDeps = hostEngineDeps): EngineRun {
   const sweep = () => sweepOnce(deps).then(() => undefined, deps.report);
 
   const start = async () => {
+    // A database that cannot be opened, or may only be read, fails every capture when it
+    // is saved: registering the shortcuts would only lead the user into that failure.
+    // The main window names the problem and the file instead.
+    if ((await databaseProblem(deps.openDatabase)) !== null) {
+      await deps.host.openMain(DATABASE_PROBLEM_ROUTE);
+      return;
+    }
     const { db, os, settings } = await settingsAndDatabase(deps);
     const conflicts = await deps.host.setShortcuts(settings.captureShortcut, settings.collectShortcut);
     if ((await readSetting(db, "onboarded")) !== "true") {

@@ -130,6 +130,44 @@ describe("MainShell sidebar", () => {
   });
 });
 
+describe("MainShell with the database out of use", () => {
+  const path = "/home/user/.config/com.vellumkite.app/vellumkite.db";
+
+  it.each([
+    [
+      "unreadable" as const,
+      "Could not open the database: file is not a database",
+      "Vellumkite can't read its database. Could not open the database: file is not a database. Until this is put right, captures and documents are off. The file has been left as it is. The file is damaged or isn't a Vellumkite database. Move it elsewhere to start afresh, or put back a copy, then restart Vellumkite.",
+    ],
+    [
+      "newer_version" as const,
+      "This database was made by a newer version of Vellumkite, so it is only read and nothing is saved to it",
+      "Your database is from a newer Vellumkite. This database was made by a newer version of Vellumkite, so it is only read and nothing is saved to it. Until this is put right, captures and documents are off. The file has been left as it is. Update Vellumkite to save captures again.",
+    ],
+  ])("heads every page with the %s problem and the file's path, and turns capturing off", async (code, message, sentences) => {
+    const checkDatabase = vi.fn(async () => ({ code, message, path }));
+    render(<MainShell initialRoute="timeline" checkDatabase={checkDatabase} />);
+
+    await waitFor(() => expect(banner()).toBe(`${sentences} File: ${path}`));
+    expect(within(screen.getByRole("alert")).getByText(path).tagName).toBe("CODE");
+    expect(screen.getByRole("button", { name: /^Capture( |$)/ })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Read a document" })).toHaveProperty("disabled", true);
+
+    // Another page, or the same one reached again from the tray, still says it.
+    act(() => deliverEvent("navigate", "settings"));
+    expect(banner()).toContain(path);
+    expect(checkDatabase).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows nothing and keeps capturing on when the database can be used", async () => {
+    const checkDatabase = vi.fn(async () => null);
+    render(<MainShell initialRoute="timeline" checkDatabase={checkDatabase} />);
+    await waitFor(() => expect(checkDatabase).toHaveBeenCalled());
+    expect(banner()).toBeNull();
+    expect(screen.getByRole("button", { name: /^Capture( |$)/ })).toHaveProperty("disabled", false);
+  });
+});
+
 describe("Feedback form", () => {
   it("refuses a message under three characters and saves a real one locally", async () => {
     const postMessage = fakeHost({

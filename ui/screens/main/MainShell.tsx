@@ -5,8 +5,11 @@ import { errorText } from "../../components/errorText";
 import { onChange } from "../../components/onChange";
 import { showToast } from "../../components/toasts";
 import { ToastHost } from "../../components/ToastHost";
+import { databaseProblem, type DatabaseProblem } from "../../store/database";
+import { openDatabase } from "../../store/hostDatabase";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { readStoredShortcut, type ShortcutReader } from "./captureShortcut";
+import { DatabaseProblemBanner } from "./DatabaseProblemBanner";
 import { FeedbackPage } from "./FeedbackPage";
 import { SettingsPage, TimelinePage } from "./MainPages";
 import { routeOf, type MainPage, type MainRoute } from "./routeOf";
@@ -17,7 +20,11 @@ interface Props {
   initialRoute: string;
   /** Reads the capture shortcut for the sidebar's Capture button. */
   readShortcut?: ShortcutReader;
+  /** Says whether the window's database is out of use, and why. */
+  checkDatabase?: () => Promise<DatabaseProblem | null>;
 }
+
+const checkHostDatabase = () => databaseProblem(openDatabase);
 
 interface ShownRoute extends MainRoute {
   /** Counts route changes, so that the page is built afresh for each one. */
@@ -26,13 +33,27 @@ interface ShownRoute extends MainRoute {
 
 /**
  * The main window: a sidebar and one page at a time, or the welcome page alone. Follows
- * `navigate` from the host; the sidebar keeps the capture shortcut current.
+ * `navigate` from the host; the sidebar keeps the capture shortcut current. When the
+ * database is out of use, every page is headed by a banner naming the problem and the
+ * file, and the capture and document buttons are off.
  */
-export function MainShell({ initialRoute, readShortcut = readStoredShortcut }: Props) {
+export function MainShell({ initialRoute, readShortcut = readStoredShortcut, checkDatabase = checkHostDatabase }: Props) {
   const [shown, setShown] = useState<ShownRoute>(() => ({ ...routeOf(initialRoute), visit: 0 }));
   const [os, setOs] = useState<string | null>(null);
   const [shortcut, setShortcut] = useState<string | null>(null);
+  const [problem, setProblem] = useState<DatabaseProblem | null>(null);
   const readCount = useRef(0);
+
+  // The window's connection is opened once; what it met stays so for the window's life.
+  useEffect(() => {
+    let live = true;
+    checkDatabase()
+      .then((found) => live && setProblem(found))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [checkDatabase]);
 
   const go = useCallback((next: MainRoute) => setShown((prev) => ({ ...next, visit: prev.visit + 1 })), []);
 
@@ -117,8 +138,16 @@ export function MainShell({ initialRoute, readShortcut = readStoredShortcut }: P
         onNavigate={navigate}
         onCapture={capture}
         onReadDocument={readDocument}
+        capturesOff={problem !== null}
       />
-      <main className="content">{content}</main>
+      <main className="content">
+        {problem && (
+          <div className="database-problem">
+            <DatabaseProblemBanner problem={problem} />
+          </div>
+        )}
+        {content}
+      </main>
       <ToastHost />
     </div>
   );

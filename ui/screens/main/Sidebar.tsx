@@ -11,6 +11,8 @@ interface Props {
   onNavigate: (route: MainPage) => void;
   onCapture: () => void;
   onReadDocument: () => void;
+  /** Turns the capture and document buttons off, while nothing could be saved. */
+  capturesOff?: boolean;
 }
 
 const NAV_ITEMS: readonly { route: MainPage; label: string; icon: IconName }[] = [
@@ -19,7 +21,7 @@ const NAV_ITEMS: readonly { route: MainPage; label: string; icon: IconName }[] =
 ];
 
 /** The main window's left column: navigation, then the capture and document buttons. */
-export function Sidebar({ route, os, shortcut, onNavigate, onCapture, onReadDocument }: Props) {
+export function Sidebar({ route, os, shortcut, onNavigate, onCapture, onReadDocument, capturesOff = false }: Props) {
   const current = (target: MainPage) => (route === target ? ("page" as const) : undefined);
   return (
     <nav className="sidebar" aria-label="Vellumkite">
@@ -43,12 +45,12 @@ export function Sidebar({ route, os, shortcut, onNavigate, onCapture, onReadDocu
         ))}
       </div>
       <div className="sidebar-foot">
-        <button type="button" className="btn btn-primary btn-capture" onClick={onCapture}>
+        <button type="button" className="btn btn-primary btn-capture" onClick={onCapture} disabled={capturesOff}>
           <Icon name="capture" />
           <span className="btn-capture-label"> Capture </span>
           {shortcut && <KeyCaps accel={shortcut} os={os} variant="on-accent" />}
         </button>
-        <button type="button" className="btn btn-block" onClick={onReadDocument}>
+        <button type="button" className="btn btn-block" onClick={onReadDocument} disabled={capturesOff}>
           <Icon name="file" />
           {" Read a document"}
         </button>

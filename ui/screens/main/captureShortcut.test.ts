@@ -10,7 +10,7 @@ describe("readStoredShortcut", () => {
   it("reads the stored shortcut, and the system's default while none is stored", async () => {
     let rows: { key: string; value: string }[] = [];
     const postMessage = vi.fn(async ({ cmd }: { cmd: string }) => {
-      if (cmd === "sql:load") return "sqlite:vellumkite.db";
+      if (cmd === "sql:status") return { path: "/config/vellumkite.db", state: "ready", problem: null };
       if (cmd === "sql:select") return rows;
       throw `unknown command: ${cmd}`;
     });

@@ -143,6 +143,28 @@ describe("runPipeline failures", () => {
     expect(h.host.captureSelection).not.toHaveBeenCalled();
   });
 
+  it("blames the database, not the reading, when it may only be read, and saves nothing", async () => {
+    const h = await overlayHarness();
+    const problem = {
+      code: "newer_version" as const,
+      message: "This database was made by a newer version of Vellumkite, so it is only read",
+      path: "/home/user/.config/com.vellumkite.app/vellumkite.db",
+    };
+    h.deps.openDatabase = async () => ({
+      select: h.db.select,
+      execute: () => Promise.reject(new DatabaseError(problem.message, problem)),
+      readOnly: problem,
+    });
+
+    expect(await runPipeline(selection, view, "single", h.deps)).toEqual({
+      headline: "Couldn't save this capture",
+      sentence: "This database was made by a newer version of Vellumkite, so it is only read. Nothing was copied.",
+    });
+    expect(h.captureCount()).toBe(0);
+    expect(h.clipboard.writeText).not.toHaveBeenCalled();
+    expect(h.deps.report).not.toHaveBeenCalled();
+  });
+
   it("keeps the saved entry when opening the panel fails", async () => {
     const h = await overlayHarness();
     h.host.showPanel.mockRejectedValue("cannot open the panel");

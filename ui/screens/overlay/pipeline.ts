@@ -5,6 +5,7 @@ import type { CaptureMode } from "../../bridge/commands";
 import { errorText } from "../../components/errorText";
 import { copyCaptures } from "../../render/copyCaptures";
 import { getCapture, saveCapture } from "../../store/captures";
+import { databaseProblemOf } from "../../store/database";
 import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "../../store/settings";
 import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
@@ -43,12 +44,23 @@ export function pipelineFailure(failure: unknown): PipelineFailure {
         "The text was read but its layout didn't check out twice in a row. Try a smaller area. Nothing was copied.",
     };
   }
+  // The database is out of use as a whole (it cannot be opened, or only read): the
+  // reading was not at fault, and the main window says more.
+  const problem = databaseProblemOf(failure);
+  if (problem) {
+    return { headline: "Couldn't save this capture", sentence: `${problem.message.replace(/\.$/, "")}. Nothing was copied.` };
+  }
   return { headline: "Couldn't read this area", sentence: text };
 }
 
 /** Host commands reject with their message; an error object here is a fault of the page. */
 function isUnexpected(failure: unknown): boolean {
-  return failure instanceof Error && !(failure instanceof NoTextError) && !(failure instanceof StructureFailedError);
+  return (
+    failure instanceof Error &&
+    !(failure instanceof NoTextError) &&
+    !(failure instanceof StructureFailedError) &&
+    databaseProblemOf(failure) === null
+  );
 }
 
 /**
