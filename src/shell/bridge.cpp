@@ -13,29 +13,13 @@ PageResponse textResponse(int status, std::string text) {
 
 }  // namespace
 
-void Bridge::command(const std::string& window, const std::string& name, Json args,
-                     ReplyFn reply) const {
-    if (!isWindowLabel(window)) {
-        reply(fail(kNotAllowed));
-        return;
-    }
-    commands_.dispatch(name, CommandRequest{window, std::move(args), std::nullopt, {}},
-                       [name, reply = std::move(reply)](CommandResult result) {
-                           if (result.ok() && result.value().bytes) {
-                               reply(fail(name + " answers with raw bytes; fetch it instead"));
-                               return;
-                           }
-                           reply(std::move(result));
-                       });
-}
-
 void Bridge::request(PageRequest request, RespondFn respond) const {
     if (!isWindowLabel(request.window)) {
         respond(textResponse(403, kNotAllowed));
         return;
     }
     if (request.path.starts_with(kCommandPath)) {
-        rawCommand(std::move(request), std::move(respond));
+        command(std::move(request), std::move(respond));
         return;
     }
     if (request.method != "GET") {
@@ -62,7 +46,7 @@ void Bridge::request(PageRequest request, RespondFn respond) const {
     respond(std::move(response));
 }
 
-void Bridge::rawCommand(PageRequest request, RespondFn respond) const {
+void Bridge::command(PageRequest request, RespondFn respond) const {
     if (request.method != "POST") {
         respond(textResponse(405, "Commands are sent with POST"));
         return;
@@ -70,6 +54,19 @@ void Bridge::rawCommand(PageRequest request, RespondFn respond) const {
     const std::string name = request.path.substr(kCommandPath.size());
     CommandRequest command{request.window, Json::object(), std::move(request.body),
                            std::move(request.contentType)};
+    if (command.contentType.starts_with("application/json")) {
+        // A JSON command: the body is its argument object (an empty body: no arguments).
+        const Bytes& body = *command.rawBody;
+        Json args =
+            body.empty() ? Json::object() : Json::parse(body.begin(), body.end(), nullptr, false);
+        if (!args.is_object()) {
+            respond(textResponse(422, "command " + name + ": the arguments must be an object"));
+            return;
+        }
+        command.args = std::move(args);
+        command.rawBody.reset();
+        command.contentType.clear();
+    }
     commands_.dispatch(name, std::move(command), [respond](CommandResult result) {
         if (!result.ok()) {
             // Failures travel as the message itself, for the page to reject with.

@@ -1,7 +1,16 @@
 #pragma once
-// What the platform backend calls when a page talks to the host: JSON commands through
-// the script-message channel, and requests to the bundle scheme (bundle files, and
-// commands whose request or answer is raw bytes). Only the six labelled windows pass.
+// What the platform backend calls when a page talks to the host: every request a page makes
+// to the bundle's scheme, for bundle files and for commands. A command is a POST to
+// /__command/NAME whose body is its JSON argument object (Content-Type application/json)
+// or raw bytes (any other type); it answers with JSON, or with raw bytes of their own type,
+// and fails with status 422 and the message as plain text. Only the six labelled windows
+// pass.
+//
+// Commands deliberately avoid the webview's script-message channel: that channel turns every
+// message into a value of a script engine inside the host process, and that engine's
+// clean-up, a few seconds after the pages fall quiet, crashed the host whenever a command
+// had been answered late (a model run of several seconds). Requests to the scheme carry
+// plain bytes, so the host runs no script engine at all.
 #include <functional>
 #include <string>
 #include <utility>
@@ -37,15 +46,11 @@ class Bridge {
           bundle_(std::move(bundle)),
           contentPolicy_(std::move(contentPolicy)) {}
 
-    // A JSON command from a page. `reply` runs on the main thread, exactly once.
-    void command(const std::string& window, const std::string& name, Json args,
-                 ReplyFn reply) const;
-
     // A request to the bundle scheme. `respond` runs on the main thread, exactly once.
     void request(PageRequest request, RespondFn respond) const;
 
   private:
-    void rawCommand(PageRequest request, RespondFn respond) const;
+    void command(PageRequest request, RespondFn respond) const;
 
     const CommandRegistry& commands_;
     BundleLookup bundle_;

@@ -35,6 +35,11 @@ class BridgeTest : public ::testing::Test {
         registry_.add({"app_info", {}, Runs::OnMainThread, [](const CommandRequest& r) {
                            return CommandResult(CommandOutput::json(Json{{"from", r.window}}));
                        }});
+        registry_.add(
+            {"greet", {{"name", ArgType::String}}, Runs::OnMainThread, [](const CommandRequest& r) {
+                 return CommandResult(
+                     CommandOutput::json("hello " + r.args["name"].get<std::string>()));
+             }});
     }
 
     PageResponse send(PageRequest request) {
@@ -44,11 +49,10 @@ class BridgeTest : public ::testing::Test {
         return response.value_or(PageResponse{});
     }
 
-    CommandResult call(const std::string& window, const std::string& name) {
-        std::optional<CommandResult> result;
-        bridge_.command(window, name, Json::object(), [&](CommandResult r) { result.emplace(r); });
-        EXPECT_TRUE(result.has_value());
-        return result.value_or(CommandResult(fail("no reply")));
+    // A JSON command as a page sends it.
+    PageResponse call(const std::string& window, const std::string& name, const std::string& body) {
+        return send({window, "POST", "/__command/" + name, "application/json",
+                     Bytes(body.begin(), body.end())});
     }
 
     TestExecutor executor_;
@@ -83,12 +87,35 @@ TEST_F(BridgeTest, ServesBundleFilesWithThePolicyOnPages) {
 TEST_F(BridgeTest, OnlyTheSixWindowsReachCommandsAndFiles) {
     EXPECT_EQ(send({"", "GET", "/index.html", "", {}}).status, 403);
     EXPECT_EQ(send({"intruder", "POST", "/__command/app_info", "", {}}).status, 403);
-    const auto refused = call("", "app_info");
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "This window may not use Vellumkite's commands");
-    const auto allowed = call("panel", "app_info");
-    ASSERT_TRUE(allowed.ok());
-    EXPECT_EQ(allowed.value().value, (Json{{"from", "panel"}}));
+    const auto refused = call("", "app_info", "{}");
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body, "This window may not use Vellumkite's commands");
+    const auto allowed = call("panel", "app_info", "{}");
+    EXPECT_EQ(allowed.status, 200);
+    EXPECT_EQ(allowed.body, R"({"from":"panel"})");
+}
+
+TEST_F(BridgeTest, CarriesJsonArgumentsAndCheckedFailures) {
+    const auto hello = call("main", "greet", R"({"name":"Ada"})");
+    EXPECT_EQ(hello.status, 200);
+    EXPECT_EQ(hello.contentType, "application/json");
+    EXPECT_EQ(hello.body, R"("hello Ada")");
+
+    struct Case {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name":3})", "command greet: argument \"name\" must be a string"},
+        {"", "command greet: missing argument \"name\""},
+        {"[1,2]", "command greet: the arguments must be an object"},
+        {"{not json", "command greet: the arguments must be an object"},
+    };
+    for (const auto& c : cases) {
+        const auto refused = call("main", "greet", c.body);
+        EXPECT_EQ(refused.status, 422) << c.body;
+        EXPECT_EQ(refused.body, c.message) << c.body;
+    }
 }
 
 TEST_F(BridgeTest, CarriesRawBytesBothWaysAndFailuresAsText) {
@@ -121,10 +148,10 @@ TEST_F(BridgeTest, RawChannelAnswersTextThatIsNotUtf8WithReplacements) {
     EXPECT_EQ(response.body, "{\"text\":\"caf\xef\xbf\xbd \xef\xbf\xbd!\"}");
 }
 
-TEST_F(BridgeTest, RawAnswersNeverTravelThroughTheJsonChannel) {
-    const auto result = call("documents", "echo_bytes");
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), "Expected raw bytes");
+TEST_F(BridgeTest, AJsonBodyIsNeverTakenForRawBytes) {
+    const auto result = call("documents", "echo_bytes", "{}");
+    EXPECT_EQ(result.status, 422);
+    EXPECT_EQ(result.body, "Expected raw bytes");
 }
 
 TEST(PageAddress, AcceptsOnlyTheBundleOrigin) {

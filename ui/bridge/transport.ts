@@ -1,19 +1,10 @@
-// How a page reaches the host: JSON commands through the webview's script-message
-// channel, raw-byte commands as POST requests to the bundle's own scheme. Every
-// failure reaches the caller as one message string.
+// How a page reaches the host: every command is a POST to the bundle's own scheme, with a
+// JSON argument object or raw bytes as its body; the answer is JSON or raw bytes, and a
+// failure comes back as status 422 with the message as its text. Every failure reaches the
+// caller as one message string.
 
-interface ReplyingMessageHandler {
-  postMessage(message: unknown): Promise<unknown>;
-}
-
-declare global {
-  interface Window {
-    webkit?: { messageHandlers?: Record<string, ReplyingMessageHandler | undefined> };
-  }
-}
-
-const HANDLER_NAME = "vellumkite";
 const COMMAND_PATH = "/__command/";
+const HOST_UNREACHABLE = "The Vellumkite host is not reachable from this page";
 
 /** Turns anything a command rejected with into the message shown to the user. */
 export function rejectionText(reason: unknown): string {
@@ -22,19 +13,16 @@ export function rejectionText(reason: unknown): string {
   return "Something went wrong";
 }
 
-function handler(): ReplyingMessageHandler {
-  const found = globalThis.window?.webkit?.messageHandlers?.[HANDLER_NAME];
-  if (!found) throw "The Vellumkite host is not reachable from this page";
-  return found;
-}
-
 /** Calls a host command with a JSON argument object and resolves with its JSON result. */
 export async function invokeJson<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  const response = await invokeRaw(name, new TextEncoder().encode(JSON.stringify(args)), "application/json");
+  let text: string;
   try {
-    return (await handler().postMessage({ cmd: name, args })) as T;
+    text = await response.text();
   } catch (reason) {
     throw rejectionText(reason);
   }
+  return (text === "" ? null : JSON.parse(text)) as T;
 }
 
 /** Calls a host command whose request body or answer is raw bytes. */
@@ -50,8 +38,9 @@ export async function invokeRaw(
       headers: body ? { "Content-Type": contentType } : undefined,
       body: body as BodyInit | undefined,
     });
-  } catch (reason) {
-    throw rejectionText(reason);
+  } catch {
+    // Only a page outside the host (a plain browser, a test without one) cannot reach it.
+    throw HOST_UNREACHABLE;
   }
   if (!response.ok) throw await response.text();
   return response;

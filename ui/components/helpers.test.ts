@@ -4,6 +4,7 @@ import { deliverEvent } from "../bridge/events";
 import { emitChange } from "./emitChange";
 import { errorText } from "./errorText";
 import { onChange } from "./onChange";
+import { installFakeHost, removeFakeHost } from "../bridge/fakeHost";
 
 describe("errorText", () => {
   it.each([
@@ -21,7 +22,7 @@ describe("errorText", () => {
 
 describe("emitChange and onChange", () => {
   afterEach(() => {
-    delete window.webkit;
+    removeFakeHost();
   });
 
   it("delivers each change to its subscribers until they unsubscribe", () => {
@@ -40,7 +41,7 @@ describe("emitChange and onChange", () => {
 
   it("broadcasts through the host and ignores a failed send", async () => {
     const postMessage = vi.fn().mockRejectedValue("host gone");
-    window.webkit = { messageHandlers: { vellumkite: { postMessage } } };
+    installFakeHost(postMessage);
     const unhandled = vi.fn();
     process.on("unhandledRejection", unhandled);
     expect(() => emitChange("settings-changed")).not.toThrow();

@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import type { ModelStatus } from "../bridge/commands";
 import { deliverEvent } from "../bridge/events";
+import { installFakeHost } from "../bridge/fakeHost";
 import { CleanerError } from "../cleaners/errors";
 import { ResultPanel } from "../screens/panel/ResultPanel";
 import type { CleanFunction } from "../screens/shared/cleaningController";
@@ -20,17 +21,11 @@ function modelStatus(state: ModelStatus["state"]): ModelStatus {
 
 /** Answers host commands from a table; anything else is refused as an unknown command. */
 function installHost(replies: Record<string, () => unknown>): void {
-  window.webkit = {
-    messageHandlers: {
-      vellumkite: {
-        postMessage: async ({ cmd }: { cmd: string }) => {
-          const reply = replies[cmd];
-          if (!reply) throw `unknown command: ${cmd}`;
-          return reply();
-        },
-      },
-    },
-  };
+  installFakeHost(({ cmd }) => {
+    const reply = replies[cmd];
+    if (!reply) throw `unknown command: ${cmd}`;
+    return reply();
+  });
 }
 
 /** A store holding one capture row and some settings, enough for these screens to read. */

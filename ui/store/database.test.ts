@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { DatabaseError, databaseProblem, rememberOpening, type Database } from "./database";
 import { DATABASE_NAME, openHostDatabase, type DatabaseStatus } from "./hostDatabase";
 import { openTestDatabase } from "./testDatabase";
+import { installFakeHost, removeFakeHost } from "../bridge/fakeHost";
 
 describe("rememberOpening", () => {
   it("opens once per window and hands every caller the same connection", async () => {
@@ -29,6 +30,7 @@ describe("rememberOpening", () => {
 describe("openHostDatabase", () => {
   afterEach(() => {
     vi.unstubAllGlobals();
+    removeFakeHost();
   });
 
   it("opens the one database, then sends statements with their values and turns refusals into errors", async () => {
@@ -51,7 +53,7 @@ describe("openHostDatabase", () => {
       }
       throw `unknown command "${cmd}"`;
     };
-    vi.stubGlobal("window", { webkit: { messageHandlers: { vellumkite: { postMessage } } } });
+    installFakeHost(postMessage);
 
     const db = await openHostDatabase();
     expect(await db.execute("INSERT INTO settings (key, value) VALUES (?, ?)", ["onboarded", "true"])).toEqual({
@@ -80,7 +82,7 @@ describe("openHostDatabase", () => {
       if (cmd === "sql:select") return [{ value: "markdown" }];
       throw `unknown command: ${cmd}`;
     });
-    vi.stubGlobal("window", { webkit: { messageHandlers: { vellumkite: { postMessage } } } });
+    installFakeHost(postMessage);
     return postMessage;
   }
 

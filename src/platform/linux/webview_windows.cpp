@@ -13,33 +13,6 @@
 namespace vk::gtk {
 namespace {
 
-constexpr const char* kHandlerName = "vellumkite";
-
-// Keeps a page's pending command reply until the host answers it. Main thread only.
-class ScriptReply {
-  public:
-    ScriptReply(WebKitScriptMessageReply* reply, ReplyContext& contexts)
-        : reply_(webkit_script_message_reply_ref(reply)), contexts_(contexts) {}
-    ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
-    ScriptReply(const ScriptReply&) = delete;
-    ScriptReply& operator=(const ScriptReply&) = delete;
-
-    void send(const CommandResult& result) {
-        if (!result.ok()) {
-            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
-            return;
-        }
-        const std::string text = dumpJson(result.value().value);
-        const GObjectPtr<JSCContext> context = contexts_.forReply();
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context.get(), text.c_str()));
-        webkit_script_message_reply_return_value(reply_, value.get());
-    }
-
-  private:
-    WebKitScriptMessageReply* reply_;
-    ReplyContext& contexts_;
-};
-
 Bytes readAll(GInputStream* stream) {
     Bytes bytes;
     if (stream == nullptr) {
@@ -137,25 +110,6 @@ gboolean grabKeyboardWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-ReplyContext::ReplyContext() {
-    g_weak_ref_init(&latest_, nullptr);
-}
-
-ReplyContext::~ReplyContext() {
-    g_weak_ref_clear(&latest_);
-}
-
-void ReplyContext::noteMessage(JSCValue* message) {
-    g_weak_ref_set(&latest_, jsc_value_get_context(message));
-}
-
-GObjectPtr<JSCContext> ReplyContext::forReply() {
-    if (gpointer shared = g_weak_ref_get(&latest_)) {
-        return GObjectPtr<JSCContext>(static_cast<JSCContext*>(shared));
-    }
-    return GObjectPtr<JSCContext>(jsc_context_new());
-}
-
 struct WebViewWindows::Window {
     WebViewWindows& owner;
     std::string label;
@@ -175,29 +129,6 @@ struct WebViewWindows::Window {
             g_signal_handlers_disconnect_by_data(widget, this);
             gtk_widget_destroy(widget);
         }
-    }
-
-    static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
-                              WebKitScriptMessageReply* reply, gpointer data) {
-        auto* self = static_cast<Window*>(data);
-        self->owner.replyContext_.noteMessage(value);
-        auto pending = std::make_shared<ScriptReply>(reply, self->owner.replyContext_);
-        const char* uri = webkit_web_view_get_uri(self->view);
-        if (uri == nullptr || !isBundleUrl(uri) || self->owner.bridge_ == nullptr) {
-            pending->send(fail("This page may not use Vellumkite's commands"));
-            return TRUE;
-        }
-        GCharPtr text(jsc_value_to_json(value, 0));
-        Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
-        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-            pending->send(fail("A command message needs a command name"));
-            return TRUE;
-        }
-        Json args = message.value("args", Json::object());
-        self->owner.bridge_->command(self->label, message["cmd"].get<std::string>(),
-                                     std::move(args),
-                                     [pending](CommandResult result) { pending->send(result); });
-        return TRUE;
     }
 
     static void onDestroy(GtkWidget*, gpointer data) {
@@ -252,11 +183,9 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     }
     auto window = std::make_unique<Window>(*this, def.label);
 
+    // Pages reach the host only through requests to the bundle's scheme; no script-message
+    // handler is registered (see shell/bridge.h for why).
     window->contents.reset(webkit_user_content_manager_new());
-    webkit_user_content_manager_register_script_message_handler_with_reply(window->contents.get(),
-                                                                           kHandlerName, nullptr);
-    g_signal_connect(window->contents.get(), "script-message-with-reply-received::vellumkite",
-                     G_CALLBACK(Window::onMessage), window.get());
 
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,

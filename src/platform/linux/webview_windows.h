@@ -13,28 +13,6 @@
 
 namespace vk::gtk {
 
-// The script context a command's answer is built in. WebKit turns every page message into a
-// value of one shared context of its own, lets that context go after some idle seconds and
-// makes a new one for the next message; it expects answers to be built in that same shared
-// context. An answer that held on to its message's context across a slow command (a model
-// run) kept a retired context alive beside its successor, and the script engine's clean-up
-// of the two later crashed the process. So nothing here owns a context: an answer is built
-// in the context of the latest message while WebKit still keeps it, and otherwise in one of
-// its own that lives only for that answer, as WebKit's own next context would.
-class ReplyContext {
-  public:
-    ReplyContext();
-    ~ReplyContext();
-    ReplyContext(const ReplyContext&) = delete;
-    ReplyContext& operator=(const ReplyContext&) = delete;
-
-    void noteMessage(JSCValue* message);
-    GObjectPtr<JSCContext> forReply();
-
-  private:
-    GWeakRef latest_;
-};
-
 class WebViewWindows final : public WindowSystem {
   public:
     WebViewWindows();
@@ -63,7 +41,6 @@ class WebViewWindows final : public WindowSystem {
     void forget(Window* window);
 
     GObjectPtr<WebKitWebContext> context_;
-    ReplyContext replyContext_;
     const Bridge* bridge_ = nullptr;
     std::map<std::string, std::unique_ptr<Window>> windows_;
 };

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deliverEvent } from "../../bridge/events";
 import { toastQueue } from "../../components/toasts";
 import { MainShell } from "./MainShell";
+import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
 
 type Reply = (args: Record<string, unknown>) => unknown;
 
@@ -14,7 +15,7 @@ function fakeHost(replies: Record<string, Reply>) {
     if (!reply) throw `unknown command: ${cmd}`;
     return reply(args);
   });
-  window.webkit = { messageHandlers: { vellumkite: { postMessage } } };
+  installFakeHost(postMessage);
   return postMessage;
 }
 
@@ -28,7 +29,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   act(() => toastQueue.clear());
-  delete window.webkit;
+  removeFakeHost();
 });
 
 describe("MainShell routes", () => {
@@ -122,7 +123,7 @@ describe("MainShell sidebar", () => {
   });
 
   it("says the host is out of reach when the page runs without one", async () => {
-    delete window.webkit;
+    removeFakeHost();
     render(<MainShell initialRoute="timeline" />);
     fireEvent.click(screen.getByRole("button", { name: /^Capture( |$)/ }));
     await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("The Vellumkite host is not reachable from this page"));

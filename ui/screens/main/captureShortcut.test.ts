@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { readStoredShortcut } from "./captureShortcut";
+import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
 
 afterEach(() => {
-  delete window.webkit;
+  removeFakeHost();
 });
 
 describe("readStoredShortcut", () => {
@@ -14,7 +15,7 @@ describe("readStoredShortcut", () => {
       if (cmd === "sql:select") return rows;
       throw `unknown command: ${cmd}`;
     });
-    window.webkit = { messageHandlers: { vellumkite: { postMessage } } };
+    installFakeHost(postMessage);
 
     expect(await readStoredShortcut("windows")).toBe("Control+Shift+G");
     expect(await readStoredShortcut("macos")).toBe("Command+Shift+G");

@@ -13,6 +13,7 @@ import { openTestDatabase } from "../../store/testDatabase";
 import { COPIED_MS } from "../shared/CopyButton";
 import type { CleanFunction } from "../shared/cleaningController";
 import { ResultPanel } from "./ResultPanel";
+import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
 
 type Call = { cmd: string; args: Record<string, unknown> };
 
@@ -25,7 +26,7 @@ function fakeHost() {
     if (cmd === "close_window" || cmd === "open_main" || cmd === "shell:emit") return null;
     throw `unknown command: ${cmd}`;
   });
-  window.webkit = { messageHandlers: { vellumkite: { postMessage } } };
+  installFakeHost(postMessage);
   return calls;
 }
 
@@ -101,7 +102,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  delete window.webkit;
+  removeFakeHost();
 });
 
 describe("ResultPanel opening", () => {

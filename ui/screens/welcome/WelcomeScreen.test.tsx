@@ -8,6 +8,7 @@ import { saveCapture } from "../../store/captures";
 import { readSetting, writeSetting } from "../../store/settings";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
 import { PERMISSION_POLL_MS, WelcomeScreen } from "./WelcomeScreen";
+import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
 
 const SIZE = 2_497_281_120;
 const status = (state: ModelStatus["state"]): ModelStatus => ({ state, id: "qwen3-4b-instruct-2507", version: "q4_k_m-1", size: SIZE, error: null });
@@ -20,28 +21,24 @@ interface HostScript {
 
 function fakeHost({ model = async () => status("missing"), download, permission = () => "not_required" }: HostScript) {
   const calls: string[] = [];
-  window.webkit = {
-    messageHandlers: {
-      vellumkite: {
-        postMessage: vi.fn(async ({ cmd }: { cmd: string }) => {
-          calls.push(cmd);
-          switch (cmd) {
-            case "model_status":
-              return model();
-            case "download_model":
-              if (!download) throw "unexpected download";
-              return download();
-            case "screen_permission":
-              return permission();
-            case "app_info":
-              return { version: "0.1.0", os: "linux" };
-            default:
-              throw `unknown command: ${cmd}`;
-          }
-        }),
-      },
-    },
-  };
+  installFakeHost(
+    vi.fn(async ({ cmd }: { cmd: string }) => {
+      calls.push(cmd);
+      switch (cmd) {
+        case "model_status":
+          return model();
+        case "download_model":
+          if (!download) throw "unexpected download";
+          return download();
+        case "screen_permission":
+          return permission();
+        case "app_info":
+          return { version: "0.1.0", os: "linux" };
+        default:
+          throw `unknown command: ${cmd}`;
+      }
+    }),
+  );
   return calls;
 }
 
@@ -74,7 +71,7 @@ const saveOne = (db: TestDatabase) => saveCapture(db, [part([block("paragraph", 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  delete window.webkit;
+  removeFakeHost();
 });
 
 describe("WelcomeScreen", () => {

@@ -1,0 +1,51 @@
+// A stand-in host for tests and the screen gallery: answers the page's command requests
+// from a function, the way the real host's scheme does (JSON in and out, failures as
+// status 422 with the message as text).
+
+export interface HostMessage {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export type HostAnswer = (message: HostMessage) => unknown;
+
+const COMMAND_PATH = "/__command/";
+
+function failureText(reason: unknown): string {
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error) return reason.message;
+  return "Something went wrong";
+}
+
+let realFetch: typeof fetch | undefined;
+
+/** Gives `fetch` back what it was before the stand-in host took it. */
+export function removeFakeHost(): void {
+  if (realFetch) globalThis.fetch = realFetch;
+  realFetch = undefined;
+}
+
+/** Makes `fetch` answer JSON commands with `answer`; any other request is refused. */
+export function installFakeHost(answer: HostAnswer): void {
+  realFetch ??= globalThis.fetch;
+  const fakeFetch = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    const address = typeof input === "string" ? input : input instanceof URL ? input.pathname : input.url;
+    const at = address.indexOf(COMMAND_PATH);
+    if (at < 0) return new Response("Not in the bundle", { status: 404 });
+    const cmd = address.slice(at + COMMAND_PATH.length);
+    const body = init?.body;
+    // Checked by shape: the page's byte arrays may come from another realm (jsdom's).
+    const text = ArrayBuffer.isView(body) ? new TextDecoder().decode(body) : typeof body === "string" ? body : "";
+    const args = (text === "" ? {} : JSON.parse(text)) as Record<string, unknown>;
+    try {
+      const result = await answer({ cmd, args });
+      return new Response(JSON.stringify(result ?? null), {
+        status: 200,
+        headers: { "Content-Type": "application/json" },
+      });
+    } catch (reason) {
+      return new Response(failureText(reason), { status: 422 });
+    }
+  };
+  globalThis.fetch = fakeFetch as typeof fetch;
+}
