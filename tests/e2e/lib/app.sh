@@ -37,6 +37,18 @@ wait_for_log() {
   return 1
 }
 
+# wait_for_log_count PATTERN COUNT [SECONDS]: waits until COUNT log lines match PATTERN.
+# (grep matches line by line, so one pattern cannot span several lines.)
+wait_for_log_count() {
+  local deadline=$((SECONDS + ${3:-60}))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(grep -cE "$1" "$APP_LOG" || true)" -ge "$2" ] && return 0
+    kill -0 "$APP_PID" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
 # wait_for_exit [SECONDS]: waits for the app to end and checks it exited with 0.
 wait_for_exit() {
   local deadline=$((SECONDS + ${1:-20}))

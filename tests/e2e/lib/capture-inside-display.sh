@@ -38,7 +38,7 @@ sql 'select tree_json from captures' | grep -q '"heading"' || fail "tree_json ha
 # The same area again, from the tray.
 xclip -selection clipboard -i </dev/null
 tray_choose 2
-wait_for_log '(command capture_selection ok(.|\n)*){2}' 30 || true
+wait_for_log_count 'command capture_selection ok' 2 30 || fail "Capture Same Area Again read nothing"
 for _ in $(seq 50); do [ "$(sql 'select count(*) from captures')" = 2 ] && break; sleep 0.2; done
 [ "$(sql 'select count(*) from captures')" = 2 ] || fail "Capture Same Area Again stored nothing"
 clip=$(xclip -selection clipboard -o 2>/dev/null || true)
