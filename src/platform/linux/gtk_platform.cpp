@@ -9,6 +9,7 @@
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/runtime_folder.h"
 #include "platform/linux/webview_windows.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_global_shortcuts.h"
@@ -21,8 +22,9 @@ namespace {
 
 class GtkPlatform final : public Platform {
   public:
-    explicit GtkPlatform(const PlatformOptions& options)
-        : pool_(std::max(4u, std::thread::hardware_concurrency())),
+    GtkPlatform(const PlatformOptions& options, std::unique_ptr<gtk::PrivateRuntimeFolder> runtime)
+        : runtime_(std::move(runtime)),
+          pool_(std::max(4u, std::thread::hardware_concurrency())),
           tray_(options.runtimeFolder / "tray") {
         // SIGINT and SIGTERM end the event loop like Quit, so the process exits cleanly.
         for (int signal : {SIGINT, SIGTERM}) {
@@ -49,6 +51,8 @@ class GtkPlatform final : public Platform {
 
     int run() override {
         gtk_main();
+        // The process ends right after this, without running destructors.
+        runtime_->remove();
         return exitCode_;
     }
 
@@ -64,6 +68,7 @@ class GtkPlatform final : public Platform {
     const char* osWord() const override { return "linux"; }
 
   private:
+    std::unique_ptr<gtk::PrivateRuntimeFolder> runtime_;
     TaskPool pool_;
     gtk::WebViewWindows windows_;
     gtk::IndicatorTray tray_;
@@ -78,12 +83,14 @@ class GtkPlatform final : public Platform {
 
 Result<std::unique_ptr<Platform>> createPlatform(int& argc, char**& argv,
                                                  const PlatformOptions& options) {
+    // Before the toolkit starts: GLib reads the runtime folder once, at its first use.
+    auto runtime = std::make_unique<gtk::PrivateRuntimeFolder>();
     if (!gtk_init_check(&argc, &argv)) {
         return fail(
             "Vellumkite needs a graphical display, and none could be opened (is DISPLAY set?); "
             "to run it without one, start it under Xvfb: xvfb-run -a make run");
     }
-    return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(options));
+    return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(options, std::move(runtime)));
 }
 
 }  // namespace vk

@@ -1,5 +1,5 @@
-# Helpers for end-to-end checks: start the executable with empty folders and a debug log,
-# wait for log lines, stop it and check its exit code.
+# Helpers for end-to-end checks: start the executable with empty folders (its temporary
+# folder included) and a debug log, wait for log lines, stop it and check its exit code.
 APP_WORK=$(mktemp -d)
 APP_LOG=$APP_WORK/app.log
 APP_PID=
@@ -20,9 +20,9 @@ fail() {
 
 start_app() {
   APP_EXE=$1
-  mkdir -p "$APP_WORK/home"
+  mkdir -p "$APP_WORK/home" "$APP_WORK/tmp"
   XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
-    HOME=$APP_WORK/home VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
+    HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
   APP_PID=$!
 }
 
