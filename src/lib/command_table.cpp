@@ -130,11 +130,16 @@ void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
 }
 
 void registerCaptureCommands(CommandRegistry& registry, AppHandle& app) {
-    registry.add({"start_capture",
-                  {{"mode", A::String}},
-                  Runs::OnMainThread,
-                  [&app](const CommandRequest& r) {
-                      return nothingOr(startCapture(app, r.args["mode"].get<std::string>()));
+    // Answers once the new overlay is open, which waits for the old one to leave the screen.
+    registry.add({.name = "start_capture",
+                  .args = {{"mode", A::String}},
+                  .runs = Runs::Deferred,
+                  .handler = {},
+                  .deferred = [&app](const CommandRequest& r, ReplyFn reply) {
+                      startCapture(app, r.args["mode"].get<std::string>(),
+                                   [reply = std::move(reply)](const Result<void>& started) {
+                                       reply(nothingOr(started));
+                                   });
                   }});
     registry.add({"get_screenshot", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
                       auto png = heldScreenshotPng(app.state.get<CaptureState>());

@@ -5,9 +5,11 @@
 #include <libsoup/soup.h>
 
 #include <utility>
+#include <vector>
 
 #include "lib/log.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/screen_settle.h"
 #include "shell/page_address.h"
 
 namespace vk::gtk {
@@ -389,6 +391,21 @@ Result<void> WebViewWindows::setSize(const std::string& label, LogicalSize size)
     gtk_window_resize(GTK_WINDOW(window->widget), static_cast<int>(size.width),
                       static_cast<int>(size.height));
     return {};
+}
+
+void WebViewWindows::afterHiddenWindowsLeave(std::chrono::milliseconds limit,
+                                             std::function<void()> then) {
+    std::vector<GdkFrameClock*> shown;
+    for (const auto& [label, window] : windows_) {
+        GdkWindow* gdkWindow =
+            window->widget != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+        if (gdkWindow != nullptr && gtk_widget_get_mapped(window->widget)) {
+            if (GdkFrameClock* clock = gdk_window_get_frame_clock(gdkWindow)) {
+                shown.push_back(clock);
+            }
+        }
+    }
+    afterScreenSettles(shown, limit, std::move(then));
 }
 
 void WebViewWindows::deliverEvent(const std::optional<std::string>& label, const std::string& name,
