@@ -50,6 +50,10 @@ void registerShellFacilities(CommandRegistry& registry, AppHandle& app) {
                                         r.args["payload"]);
                       return CommandOutput::nothing();
                   }});
+    // A page may move only its own window, and only while the press that asks is held.
+    registry.add({"shell:start_dragging", {}, Runs::OnMainThread, [&app](const CommandRequest& r) {
+                      return nothingOr(app.platform.windows().startDragging(r.window));
+                  }});
     registry.add({"shell:clipboard_write_text",
                   {{"text", A::String}},
                   Runs::OnMainThread,

@@ -68,6 +68,10 @@ class WindowSystem : public EventSink {
     virtual Result<WindowGeometry> geometry(const std::string& label) const = 0;
     virtual Result<void> setPosition(const std::string& label, LogicalPoint position) = 0;
     virtual Result<void> setSize(const std::string& label, LogicalSize size) = 0;
+    // Hands the press of the primary button that is still held on the window to the window
+    // manager, which moves the window with the pointer until the button is released. Fails
+    // when no such press is held on that window.
+    virtual Result<void> startDragging(const std::string& label) = 0;
     // Runs `then` on the main thread once the windows hidden so far have left the screen and
     // what was under them had a frame to be drawn again, or after `limit` at the latest.
     virtual void afterHiddenWindowsLeave(std::chrono::milliseconds limit,

@@ -37,6 +37,13 @@ class RecordingWindows final : public WindowSystem {
     }
     Result<void> setPosition(const std::string&, LogicalPoint) override { return {}; }
     Result<void> setSize(const std::string&, LogicalSize) override { return {}; }
+    Result<void> startDragging(const std::string& label) override {
+        if (!open.contains(label)) {
+            return fail("no window labelled " + label);
+        }
+        dragged.push_back(label);
+        return {};
+    }
     void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
                                  std::function<void()> then) override {
         waitLimits.push_back(limit);
@@ -73,6 +80,7 @@ class RecordingWindows final : public WindowSystem {
     std::map<std::string, bool> open;
     std::map<std::string, WindowGeometry> geometries;
     std::set<std::string> leaving;  // closed, still on the screen
+    std::vector<std::string> dragged;
     std::vector<std::chrono::milliseconds> waitLimits;
     std::vector<std::function<void()>> waiting;
 };
