@@ -35,8 +35,12 @@ class Settle {
             clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
                 (*static_cast<std::shared_ptr<Settle>*>(data))->partCame();
             }),
-            new std::shared_ptr<Settle>(self),
-            [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Settle>*>(data); },
+            // GLib owns this copy and hands it back when the handler is disconnected.
+            std::make_unique<std::shared_ptr<Settle>>(self).release(),
+            [](gpointer data, GClosure*) {
+                std::unique_ptr<std::shared_ptr<Settle>>(
+                    static_cast<std::shared_ptr<Settle>*>(data));
+            },
             GConnectFlags{});
         clocks_.emplace_back(retain(clock), handler);
         gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
@@ -67,7 +71,8 @@ class Settle {
                 timeout->step(*timeout->settle);
                 return G_SOURCE_REMOVE;
             },
-            new Timeout{self, step}, [](gpointer data) { delete static_cast<Timeout*>(data); });
+            std::make_unique<Timeout>(Timeout{self, step}).release(),
+            [](gpointer data) { std::unique_ptr<Timeout>(static_cast<Timeout*>(data)); });
     }
 
     void partCame() {
