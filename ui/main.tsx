@@ -3,11 +3,13 @@ import { createRoot } from "react-dom/client";
 import { host } from "./bridge/commands";
 import "./bridge/events";
 import { installErrorReporting } from "./bridge/errorReporting";
+import { installWindowDragging } from "./bridge/windowDragging";
 import { isFloatingPage, pageRouteOf } from "./app/pageRoute";
 import { PageScreen } from "./app/PageScreen";
 import "./styles.css";
 
 installErrorReporting(window);
+installWindowDragging(window);
 
 const route = pageRouteOf(window.location.hash);
 if (isFloatingPage(route)) document.documentElement.classList.add("is-floating");

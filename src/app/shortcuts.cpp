@@ -89,9 +89,11 @@ void pauseShortcuts(AppHandle& app) {
 }
 
 void captureFromHost(AppHandle& app, const std::string& mode) {
-    if (auto started = startCapture(app, mode); !started) {
-        showErrorInMain(app.platform.windows(), app.events, started.error());
-    }
+    startCapture(app, mode, [&app](const Result<void>& started) {
+        if (!started) {
+            showErrorInMain(app.platform.windows(), app.events, started.error());
+        }
+    });
 }
 
 void collectAction(AppHandle& app) {

@@ -6,11 +6,11 @@
 #include "lib/png_codec.h"
 
 namespace vk {
+namespace {
 
-Result<void> startCapture(AppHandle& app, const std::string& mode) {
+// Freezes the display under the pointer and opens the overlay over it.
+Result<void> freezeAndOpenOverlay(AppHandle& app, const std::string& mode) {
     WindowSystem& windows = app.platform.windows();
-    windows.close("overlay");
-
     const auto pointer = app.platform.displays().pointer();
     if (!pointer) {
         return fail("cannot read the cursor position: " + pointer.error());
@@ -40,6 +40,24 @@ Result<void> startCapture(AppHandle& app, const std::string& mode) {
     }
     (void)windows.focus("overlay");
     return {};
+}
+
+}  // namespace
+
+void startCapture(AppHandle& app, const std::string& mode, CaptureStarted done,
+                  std::chrono::milliseconds settleLimit) {
+    WindowSystem& windows = app.platform.windows();
+    windows.close("overlay");
+    // Reading the screen in this same turn would still find the old overlay (or a menu that
+    // is closing) on it: the screen is read once they are gone.
+    const auto number = app.state.get<CaptureState>().beginStart();
+    windows.afterHiddenWindowsLeave(settleLimit, [&app, mode, number, done = std::move(done)] {
+        if (!app.state.get<CaptureState>().isLatestStart(number)) {
+            done({});  // a later capture replaces this one
+            return;
+        }
+        done(freezeAndOpenOverlay(app, mode));
+    });
 }
 
 Result<Bytes> heldScreenshotPng(CaptureState& state) {

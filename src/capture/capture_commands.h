@@ -1,6 +1,7 @@
 #pragma once
 // The host side of one capture: freeze the display under the pointer, hand the frozen
 // picture to the overlay, cut and recognise the dragged region, or give up.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,8 +12,17 @@
 
 namespace vk {
 
-// Replaces any open overlay with a new one over the display under the pointer.
-Result<void> startCapture(AppHandle& app, const std::string& mode);
+// How long a new capture waits at most for closed windows (an old overlay, the tray menu)
+// to leave the screen before it reads the screen.
+inline constexpr std::chrono::milliseconds kScreenSettleLimit{100};
+
+using CaptureStarted = std::function<void(Result<void>)>;
+
+// Replaces any open overlay with a new one over the display under the pointer. The screen
+// is read only once the old overlay is off it, so `done` runs later, on the main thread.
+// A capture overtaken by a later one while it waits ends without doing anything.
+void startCapture(AppHandle& app, const std::string& mode, CaptureStarted done,
+                  std::chrono::milliseconds settleLimit = kScreenSettleLimit);
 
 // The held screenshot as PNG bytes; it stays held.
 Result<Bytes> heldScreenshotPng(CaptureState& state);

@@ -1,6 +1,7 @@
 #pragma once
 // The one screenshot held between freezing the screen and cutting a region from it.
 // Locked only to swap or copy the handle, never while pixels are encoded or read.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -30,9 +31,21 @@ class CaptureState {
     }
     void release() { (void)take(); }
 
+    // Every capture that starts takes the next number. A capture that waited for the screen
+    // to settle goes on only while no later one has started.
+    std::uint64_t beginStart() {
+        std::lock_guard lock(mutex_);
+        return ++starts_;
+    }
+    bool isLatestStart(std::uint64_t number) const {
+        std::lock_guard lock(mutex_);
+        return number == starts_;
+    }
+
   private:
     mutable std::mutex mutex_;
     Held held_;
+    std::uint64_t starts_ = 0;
 };
 
 }  // namespace vk

@@ -21,6 +21,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // Zero-initialised before any code runs, so a signal at any moment finds a valid table.
 std::array<std::atomic<pid_t>, kPlaces> places{};
 std::atomic<bool> ending{false};
+std::atomic<int> quitDescriptor{-1};
+std::atomic<bool> quitAsked{false};
 
 void killGroup(pid_t group) {
     if (group > 0) {
@@ -30,6 +32,15 @@ void killGroup(pid_t group) {
 
 void onTerminationSignal(int) {
     endChildGroups();
+    // The first signal asks the event loop to end as Quit does, so the host's own clean-up
+    // still runs; without an event loop to ask, or on a second signal, the host ends here.
+    const int fd = quitDescriptor.load();
+    if (fd >= 0 && !quitAsked.exchange(true)) {
+        const char byte = 'q';
+        if (::write(fd, &byte, 1) == 1) {
+            return;
+        }
+    }
     ::_exit(0);
 }
 
@@ -80,7 +91,8 @@ bool childGroupsEnding() noexcept {
     return ending.load();
 }
 
-void endOnTerminationSignals() {
+void endOnTerminationSignals(int quitFd) {
+    quitDescriptor.store(quitFd);
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

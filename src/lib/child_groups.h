@@ -42,9 +42,11 @@ void endChildGroups() noexcept;
 // True once endChildGroups has run.
 bool childGroupsEnding() noexcept;
 
-// Installs handlers for SIGTERM, SIGINT and SIGHUP that end the registered groups and then
-// the process, with exit code 0. They act at once, even while the main loop is busy; like
-// Quit, they wait for nothing else.
-void endOnTerminationSignals();
+// Installs handlers for SIGTERM, SIGINT and SIGHUP that end the registered groups at once,
+// even while the main loop is busy. Then the first signal writes a byte to `quitFd` (the
+// event loop's quit descriptor) so that the host ends as Quit ends it; with no descriptor,
+// or on a second signal, the process ends there with exit code 0. Like Quit, they wait for
+// nothing else.
+void endOnTerminationSignals(int quitFd = -1);
 
 }  // namespace vk

@@ -50,6 +50,10 @@ void registerShellFacilities(CommandRegistry& registry, AppHandle& app) {
                                         r.args["payload"]);
                       return CommandOutput::nothing();
                   }});
+    // A page may move only its own window, and only while the press that asks is held.
+    registry.add({"shell:start_dragging", {}, Runs::OnMainThread, [&app](const CommandRequest& r) {
+                      return nothingOr(app.platform.windows().startDragging(r.window));
+                  }});
     registry.add({"shell:clipboard_write_text",
                   {{"text", A::String}},
                   Runs::OnMainThread,
@@ -135,11 +139,16 @@ void registerWindowCommands(CommandRegistry& registry, AppHandle& app) {
 }
 
 void registerCaptureCommands(CommandRegistry& registry, AppHandle& app) {
-    registry.add({"start_capture",
-                  {{"mode", A::String}},
-                  Runs::OnMainThread,
-                  [&app](const CommandRequest& r) {
-                      return nothingOr(startCapture(app, r.args["mode"].get<std::string>()));
+    // Answers once the new overlay is open, which waits for the old one to leave the screen.
+    registry.add({.name = "start_capture",
+                  .args = {{"mode", A::String}},
+                  .runs = Runs::Deferred,
+                  .handler = {},
+                  .deferred = [&app](const CommandRequest& r, ReplyFn reply) {
+                      startCapture(app, r.args["mode"].get<std::string>(),
+                                   [reply = std::move(reply)](const Result<void>& started) {
+                                       reply(nothingOr(started));
+                                   });
                   }});
     registry.add({"get_screenshot", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
                       auto png = heldScreenshotPng(app.state.get<CaptureState>());

@@ -34,7 +34,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     // From here on the termination signals end the programs the host starts, then the host.
-    endOnTerminationSignals();
+    endOnTerminationSignals(platform.value()->quitDescriptor());
     // Run files left by an earlier host that was killed during a model run.
     removeOrphanedRunFiles(folders.value().cacheSub(kLlamaFilesFolder));
     Application app(*platform.value(), folders.value());

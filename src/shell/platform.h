@@ -31,6 +31,10 @@ class Platform : public Executor {
     // Runs the event loop until quit(); returns the exit code given to quit().
     virtual int run() = 0;
     virtual void quit(int exitCode) = 0;
+    // A descriptor that ends the event loop, as quit(0) does, once a byte is written to it.
+    // Writing is async-signal-safe, so a signal handler may end the loop; -1 when the
+    // backend has none.
+    virtual int quitDescriptor() { return -1; }
     // The operating-system word pages receive from app_info.
     virtual const char* osWord() const = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Windows by label, each a webview showing one page of the embedded bundle.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +68,14 @@ class WindowSystem : public EventSink {
     virtual Result<WindowGeometry> geometry(const std::string& label) const = 0;
     virtual Result<void> setPosition(const std::string& label, LogicalPoint position) = 0;
     virtual Result<void> setSize(const std::string& label, LogicalSize size) = 0;
+    // Hands the press of the primary button that is still held on the window to the window
+    // manager, which moves the window with the pointer until the button is released. Fails
+    // when no such press is held on that window.
+    virtual Result<void> startDragging(const std::string& label) = 0;
+    // Runs `then` on the main thread once the windows hidden so far have left the screen and
+    // what was under them had a frame to be drawn again, or after `limit` at the latest.
+    virtual void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
+                                         std::function<void()> then) = 0;
 
     // Called on the main thread once a window has gone, however it went.
     void onWindowGone(std::function<void(const std::string& label)> listener) {

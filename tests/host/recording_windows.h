@@ -1,6 +1,8 @@
 #pragma once
 // A window system that records what the host asked of it, for tests without a display.
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,12 @@ class RecordingWindows final : public WindowSystem {
         return {};
     }
     bool exists(const std::string& label) const override { return open.contains(label); }
-    void close(const std::string& label) override { open.erase(label); }
+    // A closed window stays on the screen until the waits asked for so far have finished.
+    void close(const std::string& label) override {
+        if (open.erase(label) > 0) {
+            leaving.insert(label);
+        }
+    }
     Result<void> show(const std::string&) override { return {}; }
     Result<void> unminimize(const std::string&) override { return {}; }
     Result<void> focus(const std::string&) override { return {}; }
@@ -30,6 +37,34 @@ class RecordingWindows final : public WindowSystem {
     }
     Result<void> setPosition(const std::string&, LogicalPoint) override { return {}; }
     Result<void> setSize(const std::string&, LogicalSize) override { return {}; }
+    Result<void> startDragging(const std::string& label) override {
+        if (!open.contains(label)) {
+            return fail("no window labelled " + label);
+        }
+        dragged.push_back(label);
+        return {};
+    }
+    void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
+                                 std::function<void()> then) override {
+        waitLimits.push_back(limit);
+        waiting.push_back(std::move(then));
+    }
+    // Opens a window with nothing but its label, as if the host had opened it.
+    void openWindow(const std::string& label) {
+        WindowSpec spec;
+        spec.label = label;
+        (void)create(spec);
+        created.pop_back();
+    }
+    // The closed windows leave the screen: the waits asked for so far finish, in order.
+    void finishWaits() {
+        leaving.clear();
+        auto due = std::move(waiting);
+        waiting.clear();
+        for (auto& then : due) {
+            then();
+        }
+    }
     void deliverEvent(const std::optional<std::string>& label, const std::string& name,
                       const Json& payload) override {
         events.push_back({label.value_or("*"), name, payload});
@@ -44,6 +79,10 @@ class RecordingWindows final : public WindowSystem {
     std::vector<Event> events;
     std::map<std::string, bool> open;
     std::map<std::string, WindowGeometry> geometries;
+    std::set<std::string> leaving;  // closed, still on the screen
+    std::vector<std::string> dragged;
+    std::vector<std::chrono::milliseconds> waitLimits;
+    std::vector<std::function<void()>> waiting;
 };
 
 }  // namespace vk::testing

@@ -99,6 +99,8 @@ export const host = {
   /** Saves the feedback message with the version and system name; resolves with the file's path. */
   saveFeedback: (message: string) => invokeJson<string>("save_feedback", { message }),
   closeWindow: (label: string) => invokeJson<null>("close_window", { label }),
+  /** Lets the window manager move this window with the pointer while the primary button is held. */
+  startDragging: () => invokeJson<null>("shell:start_dragging"),
   runLlama: (request: LlamaRequest) => invokeJson<string>("run_llama", { ...request }),
   ocrImage: async (png: Uint8Array): Promise<OcrLine[]> =>
     (await (await invokeRaw("ocr_image", png, "image/png")).json()) as OcrLine[],

@@ -1,10 +1,13 @@
 // The Linux backend: GTK 3 main loop, WebKitGTK windows, the tray and the clipboard.
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
-
+#include <unistd.h>
 
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/runtime_folder.h"
 #include "platform/linux/webview_windows.h"
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_global_shortcuts.h"
@@ -17,7 +20,33 @@ namespace {
 
 class GtkPlatform final : public Platform {
   public:
-    explicit GtkPlatform(const PlatformOptions& options) : tray_(options.runtimeFolder / "tray") {}
+    GtkPlatform(const PlatformOptions& options, std::unique_ptr<gtk::PrivateRuntimeFolder> runtime)
+        : runtime_(std::move(runtime)), tray_(options.runtimeFolder / "tray") {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            quitRead_ = fds[0];
+            quitWrite_ = fds[1];
+            quitWatch_ = g_unix_fd_add(
+                quitRead_, G_IO_IN,
+                [](gint, GIOCondition, gpointer self) -> gboolean {
+                    static_cast<GtkPlatform*>(self)->quit(0);
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+        }
+    }
+    ~GtkPlatform() override {
+        if (quitWatch_ != 0) {
+            g_source_remove(quitWatch_);
+        }
+        for (int fd : {quitRead_, quitWrite_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    GtkPlatform(const GtkPlatform&) = delete;
+    GtkPlatform& operator=(const GtkPlatform&) = delete;
 
     WindowSystem& windows() override { return windows_; }
     Tray& tray() override { return tray_; }
@@ -32,6 +61,8 @@ class GtkPlatform final : public Platform {
 
     int run() override {
         gtk_main();
+        // The process ends right after this, without running destructors.
+        runtime_->remove();
         return exitCode_;
     }
 
@@ -45,8 +76,10 @@ class GtkPlatform final : public Platform {
     }
 
     const char* osWord() const override { return "linux"; }
+    int quitDescriptor() override { return quitWrite_; }
 
   private:
+    std::unique_ptr<gtk::PrivateRuntimeFolder> runtime_;
     BackgroundLanes lanes_;
     gtk::WebViewWindows windows_;
     gtk::IndicatorTray tray_;
@@ -55,18 +88,23 @@ class GtkPlatform final : public Platform {
     gtk::X11ScreenCapture screen_;
     gtk::X11GlobalShortcuts shortcuts_;
     int exitCode_ = 0;
+    guint quitWatch_ = 0;
+    int quitRead_ = -1;
+    int quitWrite_ = -1;
 };
 
 }  // namespace
 
 Result<std::unique_ptr<Platform>> createPlatform(int& argc, char**& argv,
                                                  const PlatformOptions& options) {
+    // Before the toolkit starts: GLib reads the runtime folder once, at its first use.
+    auto runtime = std::make_unique<gtk::PrivateRuntimeFolder>();
     if (!gtk_init_check(&argc, &argv)) {
         return fail(
             "Vellumkite needs a graphical display, and none could be opened (is DISPLAY set?); "
             "to run it without one, start it under Xvfb: xvfb-run -a make run");
     }
-    return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(options));
+    return std::unique_ptr<Platform>(std::make_unique<GtkPlatform>(options, std::move(runtime)));
 }
 
 }  // namespace vk

@@ -4,10 +4,13 @@
 #include <gdk/gdkx.h>
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "lib/log.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/screen_settle.h"
 #include "shell/page_address.h"
 
 namespace vk::gtk {
@@ -117,6 +120,16 @@ struct WebViewWindows::Window {
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitUserContentManager> contents;
 
+    // The last press of a mouse button on the page, as the window manager needs it to start
+    // a move; dropped when its release reaches the page.
+    struct Press {
+        guint button = 0;
+        guint32 time = 0;
+        double rootX = 0;
+        double rootY = 0;
+    };
+    std::optional<Press> press;
+
     Window(WebViewWindows& o, std::string l) : owner(o), label(std::move(l)) {}
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -129,6 +142,22 @@ struct WebViewWindows::Window {
             g_signal_handlers_disconnect_by_data(widget, this);
             gtk_widget_destroy(widget);
         }
+    }
+
+    static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+        if (event->type == GDK_BUTTON_PRESS) {
+            static_cast<Window*>(data)->press =
+                Press{event->button, event->time, event->x_root, event->y_root};
+        }
+        return FALSE;  // the page gets the press as well
+    }
+
+    static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+        auto* self = static_cast<Window*>(data);
+        if (self->press && self->press->button == event->button) {
+            self->press.reset();
+        }
+        return FALSE;
     }
 
     static void onDestroy(GtkWidget*, gpointer data) {
@@ -197,6 +226,10 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     g_object_unref(settings);
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(refuseForeignNavigation), nullptr);
     g_signal_connect(window->view, "create", G_CALLBACK(refuseNewWindow), nullptr);
+    g_signal_connect(window->view, "button-press-event", G_CALLBACK(Window::onButtonPress),
+                     window.get());
+    g_signal_connect(window->view, "button-release-event", G_CALLBACK(Window::onButtonRelease),
+                     window.get());
 
     window->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* gtkWindow = GTK_WINDOW(window->widget);
@@ -335,6 +368,50 @@ Result<void> WebViewWindows::setSize(const std::string& label, LogicalSize size)
     gtk_window_resize(GTK_WINDOW(window->widget), static_cast<int>(size.width),
                       static_cast<int>(size.height));
     return {};
+}
+
+Result<void> WebViewWindows::startDragging(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+    if (gdkWindow == nullptr || !gtk_widget_get_visible(window->widget)) {
+        return fail("the window is not on the screen");
+    }
+    // Only the primary button's press, and only while the button is still down: a page
+    // cannot make its window follow the pointer when the user is not holding it.
+    const std::optional<Window::Press> press = std::exchange(window->press, std::nullopt);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdkWindow)));
+    GdkModifierType buttons{};
+    if (pointer != nullptr) {
+        gdk_device_get_state(pointer, gdkWindow, nullptr, &buttons);
+    }
+    if (!press || press->button != GDK_BUTTON_PRIMARY || (buttons & GDK_BUTTON1_MASK) == 0) {
+        return fail("No mouse button is held on this window");
+    }
+    // The move starts where the button went down, so the window keeps the pointer at the
+    // spot the user grabbed however far the pointer travelled before this call arrived.
+    gtk_window_begin_move_drag(GTK_WINDOW(window->widget), static_cast<gint>(press->button),
+                               static_cast<gint>(press->rootX), static_cast<gint>(press->rootY),
+                               press->time);
+    return {};
+}
+
+void WebViewWindows::afterHiddenWindowsLeave(std::chrono::milliseconds limit,
+                                             std::function<void()> then) {
+    std::vector<GdkFrameClock*> shown;
+    for (const auto& [label, window] : windows_) {
+        GdkWindow* gdkWindow =
+            window->widget != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+        if (gdkWindow != nullptr && gtk_widget_get_mapped(window->widget)) {
+            if (GdkFrameClock* clock = gdk_window_get_frame_clock(gdkWindow)) {
+                shown.push_back(clock);
+            }
+        }
+    }
+    afterScreenSettles(shown, limit, std::move(then));
 }
 
 void WebViewWindows::deliverEvent(const std::optional<std::string>& label, const std::string& name,

@@ -29,6 +29,9 @@ class WebViewWindows final : public WindowSystem {
     Result<WindowGeometry> geometry(const std::string& label) const override;
     Result<void> setPosition(const std::string& label, LogicalPoint position) override;
     Result<void> setSize(const std::string& label, LogicalSize size) override;
+    Result<void> startDragging(const std::string& label) override;
+    void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
+                                 std::function<void()> then) override;
     void deliverEvent(const std::optional<std::string>& label, const std::string& name,
                       const Json& payload) override;
 

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 
 #include <array>
@@ -59,6 +60,12 @@ X11GlobalShortcuts::X11GlobalShortcuts() {
     if (::Display* x = xDisplay()) {
         // Without this, holding keys sends release/press pairs that look like new presses.
         XkbSetDetectableAutoRepeat(x, True, nullptr);
+        // GDK takes the keys of its own windows as XInput 2 events.
+        int event = 0;
+        int error = 0;
+        if (!XQueryExtension(x, "XInputExtension", &xInputOpcode_, &event, &error)) {
+            xInputOpcode_ = -1;
+        }
     }
 }
 
@@ -143,17 +150,32 @@ GdkFilterReturn X11GlobalShortcuts::filter(GdkXEvent* xevent, GdkEvent*, gpointe
 
 GdkFilterReturn X11GlobalShortcuts::onXEvent(void* raw) {
     auto* event = static_cast<XEvent*>(raw);
-    if (event->type != KeyPress && event->type != KeyRelease) {
+    unsigned keycode = 0;
+    unsigned modifiers = 0;
+    bool pressed = false;
+    if (event->type == KeyPress || event->type == KeyRelease) {
+        // Through the grab on the root window.
+        keycode = event->xkey.keycode;
+        modifiers = event->xkey.state;
+        pressed = event->type == KeyPress;
+    } else if (event->type == GenericEvent && event->xcookie.extension == xInputOpcode_ &&
+               event->xcookie.data != nullptr &&
+               (event->xcookie.evtype == XI_KeyPress || event->xcookie.evtype == XI_KeyRelease)) {
+        // To one of our windows while it holds the keyboard; GDK has fetched the data.
+        const auto* key = static_cast<const XIDeviceEvent*>(event->xcookie.data);
+        keycode = static_cast<unsigned>(key->detail);
+        modifiers = static_cast<unsigned>(key->mods.effective);
+        pressed = event->xcookie.evtype == XI_KeyPress;
+    } else {
         return GDK_FILTER_CONTINUE;
     }
-    const XKeyEvent& key = event->xkey;
     const unsigned state =
-        key.state & ~(LockMask | numLockMask_) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+        modifiers & ~(LockMask | numLockMask_) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
     for (auto& binding : bindings_) {
-        if (binding.keycode != key.keycode) {
+        if (binding.keycode != keycode) {
             continue;
         }
-        if (event->type == KeyRelease) {
+        if (!pressed) {
             binding.down = false;
             continue;
         }

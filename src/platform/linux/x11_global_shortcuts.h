@@ -33,6 +33,7 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
     GdkFilterReturn onXEvent(void* xevent);
     std::vector<Binding> bindings_;
     unsigned numLockMask_ = 0;  // read when a combination is grabbed, not per key event
+    int xInputOpcode_ = -1;     // of the XInput extension, whose key events GDK receives
     bool filterInstalled_ = false;
 };
 

@@ -4,10 +4,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <gdk/gdkx.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <memory>
+#include <optional>
+
+#include "platform/linux/x11_shared_image.h"
 
 namespace vk::gtk {
 namespace {
@@ -45,65 +46,6 @@ Result<Image> toRgba(const XImage& source) {
     return image;
 }
 
-// One shared-memory segment for one capture; detached and removed on every path.
-class SharedImage {
-  public:
-    SharedImage(::Display* x, const Display& display) : x_(x) {
-        const int screen = DefaultScreen(x);
-        image_.reset(XShmCreateImage(x, DefaultVisual(x, screen),
-                                     static_cast<unsigned>(DefaultDepth(x, screen)), ZPixmap,
-                                     nullptr, &info_, static_cast<unsigned>(display.size.width),
-                                     static_cast<unsigned>(display.size.height)));
-        if (!image_) {
-            return;
-        }
-        info_.shmid =
-            shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
-                   IPC_CREAT | 0600);
-        if (info_.shmid < 0) {
-            return;
-        }
-        info_.shmaddr = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
-        if (info_.shmaddr == reinterpret_cast<char*>(-1)) {
-            info_.shmaddr = nullptr;
-            return;
-        }
-        image_->data = info_.shmaddr;
-        info_.readOnly = False;
-        attached_ = XShmAttach(x, &info_) != 0;
-    }
-
-    ~SharedImage() {
-        if (attached_) {
-            XShmDetach(x_, &info_);
-            XSync(x_, False);
-        }
-        if (image_) {
-            image_->data = nullptr;  // the segment is not Xlib's to free
-        }
-        if (info_.shmaddr != nullptr) {
-            shmdt(info_.shmaddr);
-        }
-        if (info_.shmid >= 0) {
-            shmctl(info_.shmid, IPC_RMID, nullptr);
-        }
-    }
-    SharedImage(const SharedImage&) = delete;
-    SharedImage& operator=(const SharedImage&) = delete;
-
-    bool read(const Display& display) {
-        return attached_ && XShmGetImage(x_, DefaultRootWindow(x_), image_.get(),
-                                         display.position.x, display.position.y, AllPlanes) != 0;
-    }
-    const XImage& image() const { return *image_; }
-
-  private:
-    ::Display* x_;
-    XShmSegmentInfo info_{};
-    XImagePtr image_;
-    bool attached_ = false;
-};
-
 }  // namespace
 
 Result<Image> X11ScreenCapture::capture(const Display& display) const {
@@ -116,12 +58,19 @@ Result<Image> X11ScreenCapture::capture(const Display& display) const {
         return fail("the display has no area");
     }
     gdk_x11_display_error_trap_push(gdkDisplay);
+    std::optional<Result<Image>> copied;
     if (XShmQueryExtension(x)) {
-        SharedImage shared(x, display);
-        if (shared.read(display)) {
-            gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
-            return toRgba(shared.image());
+        // Released before the trap is popped: detaching a segment the server never
+        // attached is an error the trap has to catch.
+        SharedImage shared(x, static_cast<unsigned>(display.size.width),
+                           static_cast<unsigned>(display.size.height));
+        if (shared.read(display.position.x, display.position.y)) {
+            copied = toRgba(shared.image());
         }
+    }
+    if (copied) {
+        gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+        return std::move(*copied);
     }
     XImagePtr image(XGetImage(x, DefaultRootWindow(x), display.position.x, display.position.y,
                               static_cast<unsigned>(display.size.width),

@@ -1,5 +1,5 @@
-# Helpers for end-to-end checks: start the executable with empty folders and a debug log,
-# wait for log lines, stop it and check its exit code.
+# Helpers for end-to-end checks: start the executable with empty folders (its temporary
+# folder included) and a debug log, wait for log lines, stop it and check its exit code.
 APP_WORK=$(mktemp -d)
 APP_LOG=$APP_WORK/app.log
 APP_PID=
@@ -20,9 +20,9 @@ fail() {
 
 start_app() {
   APP_EXE=$1
-  mkdir -p "$APP_WORK/home"
+  mkdir -p "$APP_WORK/home" "$APP_WORK/tmp"
   XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
-    HOME=$APP_WORK/home VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
+    HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
   APP_PID=$!
 }
 
@@ -31,6 +31,18 @@ wait_for_log() {
   local deadline=$((SECONDS + ${2:-60}))
   while [ $SECONDS -lt $deadline ]; do
     grep -qE "$1" "$APP_LOG" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# wait_for_log_count PATTERN COUNT [SECONDS]: waits until COUNT log lines match PATTERN.
+# (grep matches line by line, so one pattern cannot span several lines.)
+wait_for_log_count() {
+  local deadline=$((SECONDS + ${3:-60}))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(grep -cE "$1" "$APP_LOG" || true)" -ge "$2" ] && return 0
     kill -0 "$APP_PID" 2>/dev/null || return 1
     sleep 0.2
   done

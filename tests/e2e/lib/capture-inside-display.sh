@@ -38,11 +38,18 @@ sql 'select tree_json from captures' | grep -q '"heading"' || fail "tree_json ha
 # The same area again, from the tray.
 xclip -selection clipboard -i </dev/null
 tray_choose 2
-wait_for_log '(command capture_selection ok(.|\n)*){2}' 30 || true
+wait_for_log_count 'command capture_selection ok' 2 30 || fail "Capture Same Area Again read nothing"
 for _ in $(seq 50); do [ "$(sql 'select count(*) from captures')" = 2 ] && break; sleep 0.2; done
 [ "$(sql 'select count(*) from captures')" = 2 ] || fail "Capture Same Area Again stored nothing"
 clip=$(xclip -selection clipboard -o 2>/dev/null || true)
 grep -q 'Quarterly report' <<<"$clip" || fail "the repeated capture was not copied: $clip"
 
+# The web processes' sandbox keeps an instance folder per process (.flatpak/webkit-*) in
+# the runtime folder, which the session does not have here: none may land in the cache
+# folder, and the runtime folder the application made instead goes when it ends.
+left=$(find "$APP_WORK/cache" -name '.flatpak' 2>/dev/null)
+[ -z "$left" ] || fail "sandbox instance folders landed in the cache folder: $(find "$left" -maxdepth 1)"
 stop_app
-echo "ok: shortcut, overlay, drag, clipboard, stored entry, panel, repeat"
+left=$(find "$APP_WORK" -path '*/.flatpak/*' 2>/dev/null; ls -A "$APP_WORK/tmp")
+[ -z "$left" ] || fail "the application left its runtime folder behind: $left"
+echo "ok: shortcut, overlay, drag, clipboard, stored entry, panel, repeat, nothing left behind"

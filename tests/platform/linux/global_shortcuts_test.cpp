@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 // clang-format on
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "platform/linux/x11_global_shortcuts.h"
@@ -109,6 +110,35 @@ TEST_F(GlobalShortcutsTest, OneCombinationIsTakenOnceWhateverItsSpelling) {
     spinUntil([&] { return first == 1; });
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
+}
+
+TEST_F(GlobalShortcutsTest, ActsWhileOneOfOurWindowsHoldsTheWholeKeyboard) {
+    X11GlobalShortcuts shortcuts;
+    int presses = 0;
+    ASSERT_TRUE(shortcuts.add("Control+Shift+G", [&] { ++presses; }).ok());
+
+    // A window of ours that takes the keyboard, as the capture overlay does.
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 120);
+    gtk_widget_show(window);
+    spinUntil([&] { return gtk_widget_get_mapped(window); });
+    GdkWindow* gdkWindow = gtk_widget_get_window(window);
+    ::Display* x = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
+    ASSERT_EQ(XGrabKeyboard(x, gdk_x11_window_get_xid(gdkWindow), True, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    gtk_window_present(GTK_WINDOW(window));
+    settle();
+
+    xdotool("key ctrl+shift+g");
+    spinUntil([&] { return presses == 1; });
+    EXPECT_EQ(presses, 1);
+    xdotool("key ctrl+g");
+    settle();
+    EXPECT_EQ(presses, 1) << "another combination of the key acted";
+
+    XUngrabKeyboard(x, CurrentTime);
+    gtk_widget_destroy(window);
 }
 
 TEST_F(GlobalShortcutsTest, AComboHeldByAnotherProgramIsRefusedWithAReason) {

@@ -1,0 +1,135 @@
+#pragma once
+// A desktop for tests without a display: the recording window system, one display under the
+// pointer, a screen whose pictures are made up, and shortcuts the test presses itself; and
+// the host's commands registered on top of it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tray_state.h"
+#include "capture/capture_state.h"
+#include "lib/command_table.h"
+#include "recording_windows.h"
+#include "shell/platform.h"
+#include "test_executor.h"
+
+namespace vk::testing {
+
+class FakeDisplays final : public Displays {
+  public:
+    Result<std::vector<Display>> list() const override { return std::vector<Display>{display}; }
+    Result<std::optional<Display>> primary() const override { return std::optional(display); }
+    Result<PhysicalPoint> pointer() const override { return PhysicalPoint{10, 10}; }
+
+    Display display{"screen", {0, 0}, {64, 48}, 1, true};
+};
+
+class FakeScreen final : public ScreenCapture {
+  public:
+    explicit FakeScreen(const RecordingWindows& w) : windows(w) {}
+
+    // Records which windows were still on the screen when it was read.
+    Result<Image> capture(const Display& display) const override {
+        std::vector<std::string> shown(windows.leaving.begin(), windows.leaving.end());
+        for (const auto& [label, isOpen] : windows.open) {
+            if (isOpen) {
+                shown.push_back(label);
+            }
+        }
+        reads.push_back(shown);
+        if (failure) {
+            return fail(*failure);
+        }
+        Image image;
+        image.width = static_cast<std::uint32_t>(display.size.width);
+        image.height = static_cast<std::uint32_t>(display.size.height);
+        image.rgba.assign(image.stride() * image.height, 255);
+        return image;
+    }
+
+    const RecordingWindows& windows;
+    std::optional<std::string> failure;
+    mutable std::vector<std::vector<std::string>> reads;  // windows on screen, per read
+};
+
+class NoTray final : public Tray {
+  public:
+    Result<void> create(const TraySpec&, std::function<void(const std::string&)>) override {
+        return {};
+    }
+    Result<void> setHint(const std::string&, const std::optional<std::string>&) override {
+        return {};
+    }
+};
+
+class NoClipboard final : public Clipboard {
+  public:
+    Result<void> writeText(const std::string&) override { return {}; }
+    Result<void> writeHtml(const std::string&, const std::string&) override { return {}; }
+};
+
+class PressableShortcuts final : public GlobalShortcuts {
+  public:
+    Result<void> add(const std::string& accelerator, std::function<void()> onPress) override {
+        registered[accelerator] = std::move(onPress);
+        return {};
+    }
+    void removeAll() override { registered.clear(); }
+
+    std::map<std::string, std::function<void()>> registered;
+};
+
+class FakePlatform final : public Platform {
+  public:
+    WindowSystem& windows() override { return recording; }
+    Tray& tray() override { return trayIcon; }
+    Clipboard& clipboard() override { return clip; }
+    const Displays& displays() const override { return screens; }
+    const ScreenCapture& screen() const override { return shots; }
+    GlobalShortcuts& shortcuts() override { return keys; }
+    void attachBridge(const Bridge&) override {}
+    int run() override { return 0; }
+    void quit(int) override {}
+    const char* osWord() const override { return "linux"; }
+    void runInBackground(Task task, Lane lane) override {
+        executor.runInBackground(std::move(task), lane);
+    }
+    void postToMain(Task task) override { executor.postToMain(std::move(task)); }
+
+    TestExecutor executor;
+    RecordingWindows recording;
+    FakeDisplays screens;
+    FakeScreen shots{recording};
+    NoTray trayIcon;
+    NoClipboard clip;
+    PressableShortcuts keys;
+};
+
+// The host's state objects and commands on the fake desktop.
+struct FakeHost {
+    FakePlatform platform;
+    EventHub events{platform, platform.recording};
+    ManagedState state;
+    AppHandle app{platform, events, state, AppFolders{}};
+    CommandRegistry registry{platform};
+
+    FakeHost() {
+        state.manage(std::make_unique<CaptureState>());
+        state.manage(std::make_unique<TrayState>());
+        registerCommands(registry, app);
+    }
+
+    // Calls a command as the page in window `caller` does and waits for its answer.
+    CommandResult call(const std::string& caller, const std::string& command, Json args = {}) {
+        std::optional<CommandResult> answer;
+        registry.dispatch(command,
+                          CommandRequest{caller, args.is_null() ? Json::object() : args, {}, {}},
+                          [&answer](CommandResult r) { answer = std::move(r); });
+        platform.executor.drainUntil([&] { return answer.has_value(); });
+        return std::move(*answer);
+    }
+};
+
+}  // namespace vk::testing
