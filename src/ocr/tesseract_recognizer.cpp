@@ -5,6 +5,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -33,6 +34,15 @@ constexpr std::uint32_t kEnlargement = 2;
 // Glyphs this tall (in pixels, a typical letter) are large enough as they are: text on a
 // high-density display, or a zoomed page.
 constexpr int kLargeText = 20;
+
+// What the engine may be asked to read in one picture, in steps of about one letter of a
+// line of text (some 2 ms of one core each here): a screen full of text at a large
+// display's usual scaling takes a few thousand. A picture that would take more is refused
+// rather than read for minutes; noise, fine patterns and textures come to many times this.
+constexpr double kMostReadingSteps = 12000;
+// A piece costs a step for every pixel area this large too: the engine looks at every
+// pixel of the rectangle it is given, whatever its shape.
+constexpr double kPixelsPerStep = 2000;
 
 // Settings applied before every recognition, so nothing one call changes leaks into the
 // next. The engine reads a picture already turned into dark ink on white, so its global
@@ -152,6 +162,14 @@ struct Piece {
     std::int32_t panel = 0;
 };
 
+// Roughly what reading a piece costs: the engine scales a line to a fixed height and reads
+// along it, so a line costs about as many steps as it is heights long, and at least one.
+double readingSteps(const PixelRect& area) {
+    const double width = area.width();
+    const double height = std::max(area.height(), 1);
+    return std::max(1.0, width / height) + width * height / kPixelsPerStep;
+}
+
 // Reads pieces first, first + step, ... of `page` with this thread's engine, each into
 // its slot of `words`.
 Result<void> readPieces(const OcrLanguages& languages, const GreyImage& page, int scale,
@@ -221,6 +239,15 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                                                     backgrounds.width, backgrounds.height),
                                    lines[l].panel});
         }
+    }
+    double steps = 0;
+    for (const auto& piece : pieces) {
+        steps += readingSteps(piece.area);
+    }
+    if (steps > kMostReadingSteps) {
+        return fail(prefix + "there is too much in the picture to read at once (" +
+                    std::to_string(std::lround(steps)) + " letters' worth, at most " +
+                    std::to_string(std::lround(kMostReadingSteps)) + "); select a smaller part");
     }
     std::vector<std::vector<PlacedWord>> words(pieces.size());
     const auto read = [&](std::size_t first, std::size_t step) {

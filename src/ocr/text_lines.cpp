@@ -15,6 +15,8 @@ constexpr std::uint8_t kInkLevel = 160;
 constexpr std::uint8_t kFaintInkLevel = 208;
 // A gap this many text heights wide splits a line into pieces read on their own.
 constexpr int kPieceGap = 2;
+// Letters shorter than this many pixels are not legible, on a screen or anywhere.
+constexpr int kSmallestLetter = 5;
 
 std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     const int w = ink.width;
@@ -70,16 +72,17 @@ std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     return blobs;
 }
 
+// The median height of the blobs tall enough to be letters, or 0 when there are none.
 int medianHeight(const std::vector<InkBlob>& blobs) {
     std::vector<int> heights;
     for (const auto& blob : blobs) {
         // Dots, commas and dashes say nothing about the size of the text.
-        if (blob.bounds.height() >= 5) {
+        if (blob.bounds.height() >= kSmallestLetter) {
             heights.push_back(blob.bounds.height());
         }
     }
     if (heights.empty()) {
-        return 1;
+        return 0;
     }
     std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
                      heights.end());
@@ -257,8 +260,13 @@ void mergeOverlappingLines(std::vector<Building>& lines) {
 Glyphs findGlyphs(const GreyImage& ink) {
     Glyphs glyphs;
     std::vector<InkBlob> blobs = connectedBlobs(ink);
-    glyphs.textHeight = medianHeight(blobs);
-    const int text = glyphs.textHeight;
+    // Marks that are all smaller than a legible letter (dots, speckles, a fine pattern)
+    // hold no text: nothing is left to read.
+    const int text = medianHeight(blobs);
+    if (text == 0) {
+        return glyphs;
+    }
+    glyphs.textHeight = text;
     for (const auto& blob : blobs) {
         const int w = blob.bounds.width();
         const int h = blob.bounds.height();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iostream>
@@ -188,6 +189,30 @@ TEST(Recognition, RefusesPicturesOverTheLimitBeforeDecodingThem) {
     const auto inMemory = recognizeImage(Image{8001, 5000, {}});
     ASSERT_FALSE(inMemory);
     EXPECT_EQ(inMemory.error(), kRecognitionFailedPrefix + tooLarge(8001, 5000));
+}
+
+// An opaque picture of black 7 x 5 pixel blocks on white, every `spacing` pixels both ways.
+Image blocks(std::uint32_t side, std::uint32_t spacing) {
+    Image image = filled(side, side, {255, 255, 255, 255});
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            if (x % spacing >= spacing - 7 && y % spacing >= spacing - 5) {
+                std::fill_n(&image.rgba[(std::size_t{y} * side + x) * 4], 3, 0);
+            }
+        }
+    }
+    return image;
+}
+
+TEST(Recognition, RefusesPicturesWithMoreMarksThanTextCouldHave) {
+    // Ten thousand glyph-sized marks, each far from the next, would each be read on its
+    // own: minutes of work for a picture that holds no text.
+    const auto lines = recognizeImage(blocks(2000, 20));
+    ASSERT_FALSE(lines);
+    EXPECT_TRUE(lines.error().starts_with(std::string(kRecognitionFailedPrefix) +
+                                          "there is too much in the picture to read at once ("))
+        << lines.error();
+    EXPECT_TRUE(lines.error().ends_with("); select a smaller part")) << lines.error();
 }
 
 TEST(Recognition, ReportsMissingLanguageDataOnAnyThread) {
