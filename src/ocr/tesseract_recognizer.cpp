@@ -115,8 +115,10 @@ int scaleFor(const Image& image, int textHeight) {
     return static_cast<int>(std::clamp<std::uint32_t>(kMaxSide / side, 1, kEnlargement));
 }
 
-// The words the engine found in its current rectangle, in the original picture's pixels.
-std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::int32_t panel) {
+// The words the engine found in the part of the enlarged page at `origin`, in the
+// original picture's pixels.
+std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::int32_t panel,
+                                  const PixelRect& origin) {
     std::vector<PlacedWord> words;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it || it->Empty(tesseract::RIL_WORD)) {
@@ -139,8 +141,9 @@ std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::i
         }
         words.push_back(PlacedWord{
             straightQuotes(text),
-            WordRect{static_cast<float>(left) / s, static_cast<float>(top) / s,
-                     static_cast<float>(right - left) / s, static_cast<float>(bottom - top) / s},
+            WordRect{static_cast<float>(origin.left + left) / s,
+                     static_cast<float>(origin.top + top) / s, static_cast<float>(right - left) / s,
+                     static_cast<float>(bottom - top) / s},
             panel});
     } while (it->Next(tesseract::RIL_WORD));
     return words;
@@ -170,9 +173,11 @@ double readingSteps(const PixelRect& area) {
     return std::max(1.0, width / height) + width * height / kPixelsPerStep;
 }
 
-// Reads pieces first, first + step, ... of `page` with this thread's engine, each into
-// its slot of `words`.
-Result<void> readPieces(const OcrLanguages& languages, const GreyImage& page, int scale,
+// Reads pieces first, first + step, ... of `ink` enlarged `scale` times with this
+// thread's engine, each into its slot of `words`. Each piece is enlarged on its own: the
+// engine copies whatever picture it is given, and a whole enlarged page per engine would
+// take many times the picture's own memory.
+Result<void> readPieces(const OcrLanguages& languages, const GreyImage& ink, int scale,
                         const std::vector<Piece>& pieces, std::size_t first, std::size_t step,
                         std::vector<std::vector<PlacedWord>>& words) {
     const std::string prefix = kRecognitionFailedPrefix;
@@ -193,14 +198,14 @@ Result<void> readPieces(const OcrLanguages& languages, const GreyImage& page, in
             return fail(prefix + "the engine has no setting " + name);
         }
     }
-    api.SetImage(page.pixels.data(), page.width, page.height, 1, page.width);
     for (std::size_t i = first; i < pieces.size(); i += step) {
         const PixelRect& area = pieces[i].area;
-        api.SetRectangle(area.left, area.top, area.width(), area.height());
+        const GreyImage part = enlargedPart(ink, scale, area);
+        api.SetImage(part.pixels.data(), part.width, part.height, 1, part.width);
         if (api.Recognize(nullptr) != 0) {
             return fail(prefix + "the engine could not recognise the image");
         }
-        words[i] = readWords(api, scale, pieces[i].panel);
+        words[i] = readWords(api, scale, pieces[i].panel, area);
     }
     return {};
 }
@@ -223,15 +228,17 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
         return fail(languages.error());
     }
 
-    const BackgroundMap backgrounds = mapBackgrounds(image);
+    BackgroundMap backgrounds = mapBackgrounds(image);
     const GreyImage ink = inkImage(backgrounds);
+    // The colours are in the ink now; only the regions are needed further on.
+    backgrounds.pixels = {};
+    backgrounds.backgroundOf = {};
     const Glyphs glyphs = findGlyphs(ink);
     const PanelMap panels(backgrounds, glyphs.textHeight);
     const std::vector<TextLine> lines =
         findTextLines(glyphs, [&panels](int x, int y) { return panels.panelAt(x, y); });
 
     const int scale = scaleFor(image, glyphs.textHeight);
-    const GreyImage page = enlarged(ink, scale);
     std::vector<Piece> pieces;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         for (const auto& piece : lines[l].pieces) {
@@ -251,7 +258,7 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
     }
     std::vector<std::vector<PlacedWord>> words(pieces.size());
     const auto read = [&](std::size_t first, std::size_t step) {
-        return readPieces(languages.value(), page, scale, pieces, first, step, words);
+        return readPieces(languages.value(), ink, scale, pieces, first, step, words);
     };
     if (pieces.size() < kPiecesForASecondThread) {
         if (auto done = read(0, 1); !done) {
