@@ -43,6 +43,10 @@ constexpr double kMostReadingSteps = 12000;
 // A piece costs a step for every pixel area this large too: the engine looks at every
 // pixel of the rectangle it is given, whatever its shape.
 constexpr double kPixelsPerStep = 2000;
+// The most lines read from one picture: putting lines in reading order compares every
+// pair of them, with the lines in between, so its work grows with the cube of their
+// number. Seven columns of text the height of an 8K display come to this.
+constexpr std::size_t kMostLines = 2000;
 
 // Settings applied before every recognition, so nothing one call changes leaks into the
 // next. The engine reads a picture already turned into dark ink on white, so its global
@@ -247,13 +251,17 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                                    lines[l].panel});
         }
     }
+    const std::string tooMuch = prefix + "there is too much in the picture to read at once (";
+    if (lines.size() > kMostLines) {
+        return fail(tooMuch + std::to_string(lines.size()) + " lines, at most " +
+                    std::to_string(kMostLines) + "); select a smaller part");
+    }
     double steps = 0;
     for (const auto& piece : pieces) {
         steps += readingSteps(piece.area);
     }
     if (steps > kMostReadingSteps) {
-        return fail(prefix + "there is too much in the picture to read at once (" +
-                    std::to_string(std::lround(steps)) + " letters' worth, at most " +
+        return fail(tooMuch + std::to_string(std::lround(steps)) + " letters' worth, at most " +
                     std::to_string(std::lround(kMostReadingSteps)) + "); select a smaller part");
     }
     std::vector<std::vector<PlacedWord>> words(pieces.size());

@@ -204,15 +204,43 @@ Image blocks(std::uint32_t side, std::uint32_t spacing) {
     return image;
 }
 
+// An opaque white picture `width` wide holding `count` black 7 x 5 pixel blocks one
+// below the other, `spacing` pixels apart.
+Image column(std::uint32_t width, std::uint32_t count, std::uint32_t spacing) {
+    Image image = filled(width, count * spacing, {255, 255, 255, 255});
+    for (std::uint32_t y = 0; y < count * spacing; ++y) {
+        for (std::uint32_t x = 1; x < 8 && x < width; ++x) {
+            if (y % spacing >= spacing - 5) {
+                std::fill_n(&image.rgba[(std::size_t{y} * width + x) * 4], 3, 0);
+            }
+        }
+    }
+    return image;
+}
+
 TEST(Recognition, RefusesPicturesWithMoreMarksThanTextCouldHave) {
     // Ten thousand glyph-sized marks, each far from the next, would each be read on its
-    // own: minutes of work for a picture that holds no text.
-    const auto lines = recognizeImage(blocks(2000, 20));
-    ASSERT_FALSE(lines);
-    EXPECT_TRUE(lines.error().starts_with(std::string(kRecognitionFailedPrefix) +
-                                          "there is too much in the picture to read at once ("))
-        << lines.error();
-    EXPECT_TRUE(lines.error().ends_with("); select a smaller part")) << lines.error();
+    // own: minutes of work for a picture that holds no text. A column of marks close
+    // enough to read quickly makes more lines than reading order can handle.
+    struct Case {
+        const char* label;
+        Image picture;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"scattered marks", blocks(2000, 20), " letters' worth, at most 12000)"},
+        {"a column of lines", column(10, 2100, 10), " lines, at most 2000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto lines = recognizeImage(c.picture);
+        ASSERT_FALSE(lines);
+        EXPECT_TRUE(lines.error().starts_with(std::string(kRecognitionFailedPrefix) +
+                                              "there is too much in the picture to read at once ("))
+            << lines.error();
+        EXPECT_TRUE(lines.error().ends_with(std::string(c.count) + "; select a smaller part"))
+            << lines.error();
+    }
 }
 
 TEST(Recognition, ReportsMissingLanguageDataOnAnyThread) {
