@@ -42,18 +42,54 @@ bool hasPngSignature(std::span<const std::uint8_t> data) {
            std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
 }
 
-Result<Image> decodePng(std::span<const std::uint8_t> data) {
+Result<void> checkPictureSize(std::uint64_t width, std::uint64_t height) {
+    if (width == 0 || height == 0) {
+        return fail("the picture is empty");
+    }
+    // Both sides fit in 32 bits, so the product cannot overflow.
+    if (width > UINT32_MAX || height > UINT32_MAX || width * height > kMaxPngPixels) {
+        return fail("the picture is too large (" + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels; at most " +
+                    std::to_string(kMaxPngPixels / 1'000'000) + " million are read)");
+    }
+    return {};
+}
+
+Result<PngSize> readPngSize(std::span<const std::uint8_t> data) {
     if (!hasPngSignature(data)) {
         return fail("not a PNG image");
+    }
+    // The header chunk comes first: its length (13), its type, then width and height as
+    // big-endian 32-bit numbers.
+    constexpr std::array<std::uint8_t, 8> kHeaderChunk = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const auto chunk = data.subspan(kPngSignature.size());
+    if (data.size() < kPngHeaderBytes ||
+        !std::equal(kHeaderChunk.begin(), kHeaderChunk.end(), chunk.begin())) {
+        return fail("the PNG image has no header");
+    }
+    const auto number = [](std::span<const std::uint8_t> at) {
+        return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+               std::uint32_t{at[3]};
+    };
+    const PngSize size{number(chunk.subspan(8, 4)), number(chunk.subspan(12, 4))};
+    if (auto fits = checkPictureSize(size.width, size.height); !fits) {
+        return fail(fits.error());
+    }
+    return size;
+}
+
+Result<Image> decodePng(std::span<const std::uint8_t> data) {
+    // The size is checked from the header before libpng sees the file, so a small file
+    // that declares a huge picture costs nothing.
+    if (auto size = readPngSize(data); !size) {
+        return fail(size.error());
     }
     PngImage png;
     if (!png_image_begin_read_from_memory(png.get(), data.data(), data.size())) {
         return fail("cannot read the PNG image: " + png.error());
     }
-    const std::uint64_t pixels = std::uint64_t{(*png).width} * (*png).height;
-    if (pixels == 0 || pixels > kMaxPngPixels) {
-        return fail("the PNG image is too large (" + std::to_string((*png).width) + " x " +
-                    std::to_string((*png).height) + " pixels)");
+    if (auto fits = checkPictureSize((*png).width, (*png).height); !fits) {
+        return fail(fits.error());
     }
     // Sixteen-bit images without colour-space information are screenshots and scans
     // like any other: treat their samples as sRGB rather than linear light.

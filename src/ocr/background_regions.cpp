@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ocr/rect_grid.h"
 #include "ocr/union_find.h"
 
 namespace vk {
@@ -54,37 +55,60 @@ std::vector<std::uint8_t> flatPixels(const BackgroundMap& map) {
 }
 
 // Pixels whose whole window (cut at the picture's edges) is flat: a box erosion done as
-// a pass along rows and then one along columns.
+// a pass along rows and then one down the columns. Both passes walk the picture row by
+// row, keeping running counts, so each pixel is read a fixed number of times in memory
+// order.
 std::vector<std::uint8_t> deepPixels(const BackgroundMap& map, int r,
                                      const std::vector<std::uint8_t>& flat) {
     const int w = map.width;
     const int h = map.height;
-    // A pixel passes when every pixel within r of it along the line passes.
-    const auto erode = [r](const std::uint8_t* in, std::uint8_t* out, int length,
-                           std::size_t step) {
-        const auto at = [step](int i) { return static_cast<std::size_t>(i) * step; };
-        int passing = 0;  // in the window [i - r, i + r], cut at the ends
-        for (int i = 0; i < std::min(r, length); ++i) {
-            passing += in[at(i)];
-        }
-        for (int i = 0; i < length; ++i) {
-            if (i + r < length) {
-                passing += in[at(i + r)];
-            }
-            if (i - r - 1 >= 0) {
-                passing -= in[at(i - r - 1)];
-            }
-            const int window = std::min(length - 1, i + r) - std::max(0, i - r) + 1;
-            out[at(i)] = passing == window ? 1 : 0;
-        }
+    // The number of positions in the window [i - r, i + r] of a line of `length`.
+    const auto window = [r](int i, int length) {
+        return std::min(length - 1, i + r) - std::max(0, i - r) + 1;
     };
+    // Along each row: a pixel passes when every pixel within r of it in the row passes.
     std::vector<std::uint8_t> rows(flat.size());
     for (int y = 0; y < h; ++y) {
-        erode(&flat[map.index(0, y)], &rows[map.index(0, y)], w, 1);
+        const std::uint8_t* in = &flat[map.index(0, y)];
+        std::uint8_t* out = &rows[map.index(0, y)];
+        int passing = 0;  // in the window [x - r, x + r], cut at the ends
+        for (int x = 0; x < std::min(r, w); ++x) {
+            passing += in[x];
+        }
+        for (int x = 0; x < w; ++x) {
+            if (x + r < w) {
+                passing += in[x + r];
+            }
+            if (x - r - 1 >= 0) {
+                passing -= in[x - r - 1];
+            }
+            out[x] = passing == window(x, w) ? 1 : 0;
+        }
     }
+    // Down the columns, with one running count per column.
     std::vector<std::uint8_t> deep(flat.size());
-    for (int x = 0; x < w; ++x) {
-        erode(&rows[map.index(x, 0)], &deep[map.index(x, 0)], h, static_cast<std::size_t>(w));
+    std::vector<int> passing(static_cast<std::size_t>(w), 0);
+    const auto add = [&](int y, int sign) {
+        const std::uint8_t* row = &rows[map.index(0, y)];
+        for (int x = 0; x < w; ++x) {
+            passing[static_cast<std::size_t>(x)] += sign * row[x];
+        }
+    };
+    for (int y = 0; y < std::min(r, h); ++y) {
+        add(y, 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        if (y + r < h) {
+            add(y + r, 1);
+        }
+        if (y - r - 1 >= 0) {
+            add(y - r - 1, -1);
+        }
+        const int full = window(y, h);
+        std::uint8_t* out = &deep[map.index(0, y)];
+        for (int x = 0; x < w; ++x) {
+            out[x] = passing[static_cast<std::size_t>(x)] == full ? 1 : 0;
+        }
     }
     return deep;
 }
@@ -150,7 +174,13 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
     // The padding of a small badge is cut in two by its text, and each half may be too
     // narrow to count alone: a fairly wide flat area counts when a background of its
     // colour lies right beside it. The inside of a glyph stroke is narrower still.
+    // The first deep region (in the order they were found) near the area and of its
+    // colour takes it in; the grid keeps the search to the regions around the area.
     const std::size_t deepRegions = map.regions.size();
+    RectGrid nearby(w, h);
+    for (std::size_t r = 0; r < deepRegions; ++r) {
+        nearby.add(static_cast<std::int32_t>(r), map.regions[r].bounds);
+    }
     for (std::size_t root = 0; root < labels.size(); ++root) {
         if (hasDeep[root] || !hasFairlyDeep[root]) {
             continue;
@@ -165,16 +195,26 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
         }
         const int reach = b.height();
         const PixelRect near{b.left - reach, b.top - reach, b.right + reach, b.bottom + reach};
-        for (std::size_t r = 0; r < deepRegions; ++r) {
-            const PixelRect& other = map.regions[r].bounds;
+        auto first = static_cast<std::int32_t>(deepRegions);
+        nearby.forEachNear(near, [&](std::int32_t r) {
+            if (r >= first) {
+                return;
+            }
+            const PixelRect& other = map.regions[static_cast<std::size_t>(r)].bounds;
             const bool touches = other.left < near.right && near.left < other.right &&
                                  other.top < near.bottom && near.top < other.bottom;
-            if (touches && colourDistance(colour[root], regionColour[r]) <= kFlatTolerance) {
-                regionOfRoot[root] = static_cast<std::int32_t>(r);
-                PixelRect& grown = map.regions[r].bounds;
-                grown = grown.united(b);
-                break;
+            if (touches &&
+                colourDistance(colour[root], regionColour[static_cast<std::size_t>(r)]) <=
+                    kFlatTolerance) {
+                first = r;
             }
+        });
+        if (first < static_cast<std::int32_t>(deepRegions)) {
+            regionOfRoot[root] = first;
+            PixelRect& grown = map.regions[static_cast<std::size_t>(first)].bounds;
+            const PixelRect before = grown;
+            grown = grown.united(b);
+            nearby.add(first, grown, &before);
         }
     }
     for (auto& l : label) {

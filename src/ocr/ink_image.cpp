@@ -28,7 +28,13 @@ GreyImage enlarged(const GreyImage& source, int scale) {
     if (scale <= 1) {
         return source;
     }
-    GreyImage out{source.width * scale, source.height * scale, {}};
+    return enlargedPart(source, scale,
+                        PixelRect{0, 0, source.width * scale, source.height * scale});
+}
+
+GreyImage enlargedPart(const GreyImage& source, int scale, const PixelRect& area) {
+    scale = std::max(scale, 1);
+    GreyImage out{area.width(), area.height(), {}};
     out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     // Source sample positions for each output column, shared by every row.
     std::vector<int> x0(static_cast<std::size_t>(out.width));
@@ -39,7 +45,8 @@ GreyImage enlarged(const GreyImage& source, int scale) {
         fraction = static_cast<int>(std::lround((s - base) * 256));
     };
     for (int x = 0; x < out.width; ++x) {
-        position(x, source.width, x0[static_cast<std::size_t>(x)], fx[static_cast<std::size_t>(x)]);
+        position(area.left + x, source.width, x0[static_cast<std::size_t>(x)],
+                 fx[static_cast<std::size_t>(x)]);
     }
     const auto at = [&source](int x, int y) {
         return int{
@@ -49,7 +56,7 @@ GreyImage enlarged(const GreyImage& source, int scale) {
     for (int y = 0; y < out.height; ++y) {
         int y0 = 0;
         int fy = 0;
-        position(y, source.height, y0, fy);
+        position(area.top + y, source.height, y0, fy);
         const int y1 = std::min(y0 + 1, source.height - 1);
         std::uint8_t* row =
             &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)];

@@ -22,4 +22,9 @@ GreyImage inkImage(const BackgroundMap& map);
 // `image` enlarged `scale` times (1 or more) with bilinear interpolation.
 GreyImage enlarged(const GreyImage& image, int scale);
 
+// The part `area` (in the enlarged picture's pixels, inside it) of `enlarged(image,
+// scale)`, made without enlarging the rest: the engine reads one small part at a time,
+// and a whole enlarged picture would take `scale` squared times its memory.
+GreyImage enlargedPart(const GreyImage& image, int scale, const PixelRect& area);
+
 }  // namespace vk

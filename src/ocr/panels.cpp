@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "ocr/rect_grid.h"
+
 namespace vk {
 namespace {
 
@@ -18,22 +20,28 @@ PanelMap::PanelMap(const BackgroundMap& map, int textHeight) : map_(map) {
     const auto& regions = map.regions;
     const int panelHeight = kLinesInAPanel * std::max(textHeight, 1);
     const auto isLarge = [&](std::size_t i) { return regions[i].bounds.height() >= panelHeight; };
-    std::vector<std::size_t> largeRegions;
+    // Each large region is listed in the grid cells its bounds reach: one that holds a
+    // small region holds that region's middle, so only the large regions listed in the
+    // middle's cell need a look, however many flat patches the picture has.
+    RectGrid largeRegions(map.width, map.height);
     for (std::size_t i = 0; i < regions.size(); ++i) {
         if (isLarge(i)) {
-            largeRegions.push_back(i);
+            largeRegions.add(static_cast<std::int32_t>(i), regions[i].bounds);
         }
     }
-    // The smallest large region whose bounds hold region i without touching. Large regions
-    // are few, so this stays cheap on pictures with thousands of small flat patches.
+    // The smallest large region whose bounds hold region i without touching; of several
+    // as small, the first found.
     const auto smallestLargeAround = [&](std::size_t i) {
+        const PixelRect& inner = regions[i].bounds;
         std::int32_t found = -1;
         long long best = std::numeric_limits<long long>::max();
-        for (const std::size_t j : largeRegions) {
-            const auto& outer = regions[j].bounds;
-            if (j != i && outer.strictlyContains(regions[i].bounds) && area(outer) < best) {
+        for (const std::int32_t j :
+             largeRegions.at((inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2)) {
+            const auto& outer = regions[static_cast<std::size_t>(j)].bounds;
+            if (static_cast<std::size_t>(j) != i && outer.strictlyContains(inner) &&
+                area(outer) < best) {
                 best = area(outer);
-                found = static_cast<std::int32_t>(j);
+                found = j;
             }
         }
         return found;

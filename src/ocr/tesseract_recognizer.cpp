@@ -5,6 +5,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -33,6 +34,19 @@ constexpr std::uint32_t kEnlargement = 2;
 // Glyphs this tall (in pixels, a typical letter) are large enough as they are: text on a
 // high-density display, or a zoomed page.
 constexpr int kLargeText = 20;
+
+// What the engine may be asked to read in one picture, in steps of about one letter of a
+// line of text (some 2 ms of one core each here): a screen full of text at a large
+// display's usual scaling takes a few thousand. A picture that would take more is refused
+// rather than read for minutes; noise, fine patterns and textures come to many times this.
+constexpr double kMostReadingSteps = 12000;
+// A piece costs a step for every pixel area this large too: the engine looks at every
+// pixel of the rectangle it is given, whatever its shape.
+constexpr double kPixelsPerStep = 2000;
+// The most lines read from one picture: putting lines in reading order compares every
+// pair of them, with the lines in between, so its work grows with the cube of their
+// number. Seven columns of text the height of an 8K display come to this.
+constexpr std::size_t kMostLines = 2000;
 
 // Settings applied before every recognition, so nothing one call changes leaks into the
 // next. The engine reads a picture already turned into dark ink on white, so its global
@@ -105,8 +119,10 @@ int scaleFor(const Image& image, int textHeight) {
     return static_cast<int>(std::clamp<std::uint32_t>(kMaxSide / side, 1, kEnlargement));
 }
 
-// The words the engine found in its current rectangle, in the original picture's pixels.
-std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::int32_t panel) {
+// The words the engine found in the part of the enlarged page at `origin`, in the
+// original picture's pixels.
+std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::int32_t panel,
+                                  const PixelRect& origin) {
     std::vector<PlacedWord> words;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it || it->Empty(tesseract::RIL_WORD)) {
@@ -129,8 +145,9 @@ std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::i
         }
         words.push_back(PlacedWord{
             straightQuotes(text),
-            WordRect{static_cast<float>(left) / s, static_cast<float>(top) / s,
-                     static_cast<float>(right - left) / s, static_cast<float>(bottom - top) / s},
+            WordRect{static_cast<float>(origin.left + left) / s,
+                     static_cast<float>(origin.top + top) / s, static_cast<float>(right - left) / s,
+                     static_cast<float>(bottom - top) / s},
             panel});
     } while (it->Next(tesseract::RIL_WORD));
     return words;
@@ -152,9 +169,19 @@ struct Piece {
     std::int32_t panel = 0;
 };
 
-// Reads pieces first, first + step, ... of `page` with this thread's engine, each into
-// its slot of `words`.
-Result<void> readPieces(const OcrLanguages& languages, const GreyImage& page, int scale,
+// Roughly what reading a piece costs: the engine scales a line to a fixed height and reads
+// along it, so a line costs about as many steps as it is heights long, and at least one.
+double readingSteps(const PixelRect& area) {
+    const double width = area.width();
+    const double height = std::max(area.height(), 1);
+    return std::max(1.0, width / height) + width * height / kPixelsPerStep;
+}
+
+// Reads pieces first, first + step, ... of `ink` enlarged `scale` times with this
+// thread's engine, each into its slot of `words`. Each piece is enlarged on its own: the
+// engine copies whatever picture it is given, and a whole enlarged page per engine would
+// take many times the picture's own memory.
+Result<void> readPieces(const OcrLanguages& languages, const GreyImage& ink, int scale,
                         const std::vector<Piece>& pieces, std::size_t first, std::size_t step,
                         std::vector<std::vector<PlacedWord>>& words) {
     const std::string prefix = kRecognitionFailedPrefix;
@@ -175,14 +202,14 @@ Result<void> readPieces(const OcrLanguages& languages, const GreyImage& page, in
             return fail(prefix + "the engine has no setting " + name);
         }
     }
-    api.SetImage(page.pixels.data(), page.width, page.height, 1, page.width);
     for (std::size_t i = first; i < pieces.size(); i += step) {
         const PixelRect& area = pieces[i].area;
-        api.SetRectangle(area.left, area.top, area.width(), area.height());
+        const GreyImage part = enlargedPart(ink, scale, area);
+        api.SetImage(part.pixels.data(), part.width, part.height, 1, part.width);
         if (api.Recognize(nullptr) != 0) {
             return fail(prefix + "the engine could not recognise the image");
         }
-        words[i] = readWords(api, scale, pieces[i].panel);
+        words[i] = readWords(api, scale, pieces[i].panel, area);
     }
     return {};
 }
@@ -205,15 +232,17 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
         return fail(languages.error());
     }
 
-    const BackgroundMap backgrounds = mapBackgrounds(image);
+    BackgroundMap backgrounds = mapBackgrounds(image);
     const GreyImage ink = inkImage(backgrounds);
+    // The colours are in the ink now; only the regions are needed further on.
+    backgrounds.pixels = {};
+    backgrounds.backgroundOf = {};
     const Glyphs glyphs = findGlyphs(ink);
     const PanelMap panels(backgrounds, glyphs.textHeight);
     const std::vector<TextLine> lines =
         findTextLines(glyphs, [&panels](int x, int y) { return panels.panelAt(x, y); });
 
     const int scale = scaleFor(image, glyphs.textHeight);
-    const GreyImage page = enlarged(ink, scale);
     std::vector<Piece> pieces;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         for (const auto& piece : lines[l].pieces) {
@@ -222,9 +251,22 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                                    lines[l].panel});
         }
     }
+    const std::string tooMuch = prefix + "there is too much in the picture to read at once (";
+    if (lines.size() > kMostLines) {
+        return fail(tooMuch + std::to_string(lines.size()) + " lines, at most " +
+                    std::to_string(kMostLines) + "); select a smaller part");
+    }
+    double steps = 0;
+    for (const auto& piece : pieces) {
+        steps += readingSteps(piece.area);
+    }
+    if (steps > kMostReadingSteps) {
+        return fail(tooMuch + std::to_string(std::lround(steps)) + " letters' worth, at most " +
+                    std::to_string(std::lround(kMostReadingSteps)) + "); select a smaller part");
+    }
     std::vector<std::vector<PlacedWord>> words(pieces.size());
     const auto read = [&](std::size_t first, std::size_t step) {
-        return readPieces(languages.value(), page, scale, pieces, first, step, words);
+        return readPieces(languages.value(), ink, scale, pieces, first, step, words);
     };
     if (pieces.size() < kPiecesForASecondThread) {
         if (auto done = read(0, 1); !done) {

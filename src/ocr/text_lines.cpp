@@ -1,6 +1,7 @@
 #include "ocr/text_lines.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ocr/union_find.h"
 
@@ -14,6 +15,8 @@ constexpr std::uint8_t kInkLevel = 160;
 constexpr std::uint8_t kFaintInkLevel = 208;
 // A gap this many text heights wide splits a line into pieces read on their own.
 constexpr int kPieceGap = 2;
+// Letters shorter than this many pixels are not legible, on a screen or anywhere.
+constexpr int kSmallestLetter = 5;
 
 std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     const int w = ink.width;
@@ -69,16 +72,17 @@ std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     return blobs;
 }
 
+// The median height of the blobs tall enough to be letters, or 0 when there are none.
 int medianHeight(const std::vector<InkBlob>& blobs) {
     std::vector<int> heights;
     for (const auto& blob : blobs) {
         // Dots, commas and dashes say nothing about the size of the text.
-        if (blob.bounds.height() >= 5) {
+        if (blob.bounds.height() >= kSmallestLetter) {
             heights.push_back(blob.bounds.height());
         }
     }
     if (heights.empty()) {
-        return 1;
+        return 0;
     }
     std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
                      heights.end());
@@ -120,13 +124,149 @@ std::vector<PixelRect> piecesOf(std::vector<PixelRect> blobs, int text) {
     return pieces;
 }
 
+// A line while its glyphs are gathered.
+struct Building {
+    TextLine line;
+    PixelRect core;  // the tall glyphs only
+    std::vector<PixelRect> blobs;
+};
+
+// Each small blob (punctuation, accents, the dots of an ellipsis) joins the line of its
+// panel whose glyphs reach nearest to the blob's middle, with a little room above and
+// below for accents, underscores and commas; of lines as near, the first. A small blob
+// near no line is a speck or part of a picture, not text, and is dropped.
+template <class PanelOf>
+void attachSmallBlobs(std::vector<Building>& lines, const std::vector<InkBlob>& small, int text,
+                      const PanelOf& panelOf) {
+    // Per panel, the lines by the top of their glyphs, and the tallest of them: only the
+    // lines whose top lies within that height (and the room) of a blob can be near it.
+    struct PanelLines {
+        std::vector<std::size_t> byTop;
+        int tallest = 0;
+    };
+    std::unordered_map<std::int32_t, PanelLines> panels;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        PanelLines& panel = panels[lines[l].line.panel];
+        panel.byTop.push_back(l);
+        panel.tallest = std::max(panel.tallest, lines[l].core.height());
+    }
+    for (auto& [id, panel] : panels) {
+        std::sort(panel.byTop.begin(), panel.byTop.end(), [&](std::size_t a, std::size_t b) {
+            return lines[a].core.top < lines[b].core.top;
+        });
+    }
+    const int room = text / 2;
+    for (const auto& blob : small) {
+        const auto panel = panels.find(panelOf(blob));
+        if (panel == panels.end()) {
+            continue;
+        }
+        const auto& byTop = panel->second.byTop;
+        const int middle = (blob.bounds.top + blob.bounds.bottom) / 2;
+        const int lowestTop = middle + 1 - room - panel->second.tallest;
+        auto at = std::lower_bound(byTop.begin(), byTop.end(), lowestTop,
+                                   [&](std::size_t l, int top) { return lines[l].core.top < top; });
+        std::size_t best = lines.size();
+        int bestDistance = room + 1;
+        for (; at != byTop.end() && lines[*at].core.top <= middle + room; ++at) {
+            const PixelRect& core = lines[*at].core;
+            const int distance = middle < core.top       ? core.top - middle
+                                 : middle >= core.bottom ? middle - core.bottom + 1
+                                                         : 0;
+            if (distance <= room &&
+                (distance < bestDistance || (distance == bestDistance && *at < best))) {
+                bestDistance = distance;
+                best = *at;
+            }
+        }
+        if (best < lines.size()) {
+            lines[best].line.bounds = lines[best].line.bounds.united(blob.bounds);
+            lines[best].blobs.push_back(blob.bounds);
+        }
+    }
+}
+
+// Lines of two panels that overlap on the page (a button drawn over a row that is a
+// panel of its own) cannot be read apart: the one rectangle would hold both. Every group
+// of overlapping lines becomes the one of them with the most glyphs (of as many, the
+// first), holding the others; merged lines may overlap further lines, so this repeats
+// until none do.
+void mergeOverlappingLines(std::vector<Building>& lines) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        std::vector<std::size_t> byTop(lines.size());
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            byTop[l] = l;
+        }
+        std::sort(byTop.begin(), byTop.end(), [&](std::size_t a, std::size_t b) {
+            return lines[a].core.top < lines[b].core.top;
+        });
+        UnionFind groups;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            groups.make();
+        }
+        for (std::size_t i = 0; i < byTop.size(); ++i) {
+            const Building& a = lines[byTop[i]];
+            // Only lines starting above a's glyphs' bottom can overlap them.
+            for (std::size_t j = i + 1;
+                 j < byTop.size() && lines[byTop[j]].core.top < a.core.bottom; ++j) {
+                const Building& b = lines[byTop[j]];
+                const bool across = a.line.bounds.left < b.line.bounds.right &&
+                                    b.line.bounds.left < a.line.bounds.right;
+                if (across && overlapsVertically(a.core, b.core, 0.5)) {
+                    groups.join(static_cast<std::int32_t>(byTop[i]),
+                                static_cast<std::int32_t>(byTop[j]));
+                    merged = true;
+                }
+            }
+        }
+        if (!merged) {
+            return;
+        }
+        // The line each group keeps, by the group's root.
+        std::vector<std::size_t> keeper(lines.size(), lines.size());
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            std::size_t& keep =
+                keeper[static_cast<std::size_t>(groups.root(static_cast<std::int32_t>(l)))];
+            if (keep == lines.size() || lines[l].blobs.size() > lines[keep].blobs.size()) {
+                keep = l;
+            }
+        }
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const std::size_t keep =
+                keeper[static_cast<std::size_t>(groups.root(static_cast<std::int32_t>(l)))];
+            if (keep == l) {
+                continue;
+            }
+            Building& into = lines[keep];
+            Building& gone = lines[l];
+            into.core = into.core.united(gone.core);
+            into.line.bounds = into.line.bounds.united(gone.line.bounds);
+            into.blobs.insert(into.blobs.end(), gone.blobs.begin(), gone.blobs.end());
+            gone.blobs.clear();
+        }
+        std::vector<Building> kept;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            if (keeper[static_cast<std::size_t>(groups.root(static_cast<std::int32_t>(l)))] == l) {
+                kept.push_back(std::move(lines[l]));
+            }
+        }
+        lines = std::move(kept);
+    }
+}
+
 }  // namespace
 
 Glyphs findGlyphs(const GreyImage& ink) {
     Glyphs glyphs;
     std::vector<InkBlob> blobs = connectedBlobs(ink);
-    glyphs.textHeight = medianHeight(blobs);
-    const int text = glyphs.textHeight;
+    // Marks that are all smaller than a legible letter (dots, speckles, a fine pattern)
+    // hold no text: nothing is left to read.
+    const int text = medianHeight(blobs);
+    if (text == 0) {
+        return glyphs;
+    }
+    glyphs.textHeight = text;
     for (const auto& blob : blobs) {
         const int w = blob.bounds.width();
         const int h = blob.bounds.height();
@@ -156,77 +296,37 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
     std::sort(tall.begin(), tall.end(),
               [](const InkBlob& a, const InkBlob& b) { return a.bounds.top < b.bounds.top; });
 
-    struct Building {
-        TextLine line;
-        PixelRect core;  // the tall glyphs only
-        std::vector<PixelRect> blobs;
-    };
     std::vector<Building> lines;
     const auto panelOf = [&](const InkBlob& blob) {
         return panelAt((blob.bounds.left + blob.bounds.right) / 2,
                        (blob.bounds.top + blob.bounds.bottom) / 2);
     };
+    // The lines of each panel a later glyph may still join, oldest first. Glyphs come top
+    // down, so a line whose glyphs end above the current glyph's top is finished: keeping
+    // only the open ones makes this linear however many lines the picture holds.
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> open;
     for (const auto& blob : tall) {
         const std::int32_t panel = panelOf(blob);
-        auto line = std::find_if(lines.rbegin(), lines.rend(), [&](const Building& l) {
-            return l.line.panel == panel && overlapsVertically(l.core, blob.bounds, 0.5);
+        auto& candidates = open[panel];
+        std::erase_if(candidates,
+                      [&](std::size_t l) { return lines[l].core.bottom <= blob.bounds.top; });
+        // The newest line of the panel that the glyph overlaps.
+        const auto line = std::find_if(candidates.rbegin(), candidates.rend(), [&](std::size_t l) {
+            return overlapsVertically(lines[l].core, blob.bounds, 0.5);
         });
-        if (line == lines.rend()) {
+        if (line == candidates.rend()) {
+            candidates.push_back(lines.size());
             lines.push_back(
                 Building{TextLine{blob.bounds, panel, {}, 0}, blob.bounds, {blob.bounds}});
             continue;
         }
-        line->core = line->core.united(blob.bounds);
-        line->line.bounds = line->line.bounds.united(blob.bounds);
-        line->blobs.push_back(blob.bounds);
+        Building& joined = lines[*line];
+        joined.core = joined.core.united(blob.bounds);
+        joined.line.bounds = joined.line.bounds.united(blob.bounds);
+        joined.blobs.push_back(blob.bounds);
     }
-    for (const auto& blob : small) {
-        const std::int32_t panel = panelOf(blob);
-        const int middle = (blob.bounds.top + blob.bounds.bottom) / 2;
-        // The line whose glyphs reach nearest to the blob's middle, with a little room
-        // above and below for accents, underscores and commas.
-        Building* best = nullptr;
-        int bestDistance = text / 2 + 1;
-        for (auto& l : lines) {
-            if (l.line.panel != panel) {
-                continue;
-            }
-            const int distance = middle < l.core.top       ? l.core.top - middle
-                                 : middle >= l.core.bottom ? middle - l.core.bottom + 1
-                                                           : 0;
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = &l;
-            }
-        }
-        // A small blob near no line is a speck or part of a picture, not text.
-        if (best != nullptr) {
-            best->line.bounds = best->line.bounds.united(blob.bounds);
-            best->blobs.push_back(blob.bounds);
-        }
-    }
-    // Lines of two panels that overlap on the page (a button drawn over a row that is a
-    // panel of its own) cannot be read apart: the one rectangle would hold both.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t a = 0; a < lines.size() && !merged; ++a) {
-            for (std::size_t b = a + 1; b < lines.size() && !merged; ++b) {
-                const PixelRect& ra = lines[a].line.bounds;
-                const PixelRect& rb = lines[b].line.bounds;
-                const bool across = ra.left < rb.right && rb.left < ra.right;
-                if (across && overlapsVertically(lines[a].core, lines[b].core, 0.5)) {
-                    Building& keep =
-                        lines[a].blobs.size() >= lines[b].blobs.size() ? lines[a] : lines[b];
-                    Building& gone = &keep == &lines[a] ? lines[b] : lines[a];
-                    keep.core = keep.core.united(gone.core);
-                    keep.line.bounds = keep.line.bounds.united(gone.line.bounds);
-                    keep.blobs.insert(keep.blobs.end(), gone.blobs.begin(), gone.blobs.end());
-                    lines.erase(lines.begin() + static_cast<long>(&gone - lines.data()));
-                    merged = true;
-                }
-            }
-        }
-    }
+    attachSmallBlobs(lines, small, text, panelOf);
+    mergeOverlappingLines(lines);
     std::vector<TextLine> out;
     out.reserve(lines.size());
     for (auto& l : lines) {

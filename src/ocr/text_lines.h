@@ -23,7 +23,8 @@ struct Glyphs {
     int textHeight = 1;          // a typical glyph height in pixels
 };
 
-// The glyph-like blobs of an ink image (dark ink on white, as inkImage makes it).
+// The glyph-like blobs of an ink image (dark ink on white, as inkImage makes it). None
+// when no blob is as tall as the smallest legible letter.
 Glyphs findGlyphs(const GreyImage& ink);
 
 struct TextLine {

@@ -13,6 +13,7 @@ namespace vk {
 namespace {
 
 using testing::ocrFixture;
+using testing::pngHeaderOnly;
 using testing::readBytes;
 using testing::ScopedEnv;
 using testing::TempFolder;
@@ -70,7 +71,11 @@ TEST_F(OcrImageCommand, RefusesAnythingButARawPngBody) {
         {"empty body", rawRequest(Bytes{}, "application/octet-stream"), kNotPngMessage},
         {"not a PNG", rawRequest(notPng, "application/octet-stream"), kNotPngMessage},
         {"signature, then no image", rawRequest(signatureThenJunk, "image/png"),
-         std::string(kRecognitionFailedPrefix) + "cannot read the PNG image: "},
+         std::string(kRecognitionFailedPrefix) + "the PNG image has no header"},
+        // Refused from its header: the file holds no pixels to decode.
+        {"a picture over the size limit", rawRequest(pngHeaderOnly(11000, 11000), "image/png"),
+         std::string(kRecognitionFailedPrefix) +
+             "the picture is too large (11000 x 11000 pixels; at most 40 million are read)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

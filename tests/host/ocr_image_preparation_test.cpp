@@ -164,6 +164,25 @@ TEST(InkImage, EnlargesWithoutMovingTheText) {
     }
 }
 
+TEST(InkImage, EnlargesAPartExactlyAsTheWholePicture) {
+    // The engine reads one part at a time; each must match the whole enlarged picture
+    // there, at the edges too, or words would shift with the way the page was cut.
+    const GreyImage ink = inkImage(mapBackgrounds(sidebarScreen().image()));
+    const GreyImage whole = enlarged(ink, 2);
+    for (const PixelRect& area : {PixelRect{0, 0, 320, 160}, PixelRect{0, 0, 7, 5},
+                                  PixelRect{33, 17, 101, 60}, PixelRect{250, 120, 320, 160}}) {
+        const GreyImage part = enlargedPart(ink, 2, area);
+        ASSERT_EQ(part.width, area.width());
+        ASSERT_EQ(part.height, area.height());
+        for (int y = 0; y < part.height; ++y) {
+            for (int x = 0; x < part.width; ++x) {
+                ASSERT_EQ(inkAt(part, x, y), inkAt(whole, area.left + x, area.top + y))
+                    << "at " << area.left + x << "," << area.top + y;
+            }
+        }
+    }
+}
+
 TEST(InkImage, APictureWithoutFlatAreasIsReadAsDrawnOnWhite) {
     // Every pixel differs from its neighbours, as in a photograph.
     Canvas canvas(30, 30, kWhite);

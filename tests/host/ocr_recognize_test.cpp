@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iostream>
@@ -20,9 +21,11 @@ namespace vk {
 namespace {
 
 using testing::ocrFixture;
+using testing::pngHeaderOnly;
 using testing::readBytes;
 using testing::ScopedEnv;
 using testing::TempFolder;
+using testing::writeBytes;
 
 Image filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
     Image image{width, height, {}};
@@ -31,6 +34,28 @@ Image filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t,
         image.rgba.insert(image.rgba.end(), rgba.begin(), rgba.end());
     }
     return image;
+}
+
+// Runs the `ocr` subcommand with its standard output and error captured.
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int code = runOcrCli(static_cast<int>(argv.size()), argv.data());
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return {code, out.str(), err.str()};
 }
 
 // page-text.png: 420 x 120 greyscale, "Quarterly report" in dark grey on white at
@@ -120,6 +145,104 @@ TEST(Recognition, ReportsFailuresWithTheirCause) {
     EXPECT_TRUE(empty.error().starts_with(prefix)) << empty.error();
 }
 
+// The size a picture may have, as its header declares it: at most 40 million pixels.
+std::string tooLarge(std::uint32_t width, std::uint32_t height) {
+    return "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; at most 40 million are read)";
+}
+
+TEST(Recognition, RefusesPicturesOverTheLimitBeforeDecodingThem) {
+    // A few hundred bytes may declare a picture that takes gigabytes to prepare: the size
+    // is read from the header and the picture refused before any pixel is decoded.
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        bool fits;
+    };
+    for (const Case& c : {Case{11000, 11000, false}, Case{8001, 5000, false},
+                          Case{1, 40'000'001, false}, Case{8000, 5000, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const auto decoded = decodePng(pngHeaderOnly(c.width, c.height));
+        ASSERT_FALSE(decoded);  // there are no pixels in the file either way
+        if (c.fits) {
+            EXPECT_NE(decoded.error(), tooLarge(c.width, c.height));
+        } else {
+            EXPECT_EQ(decoded.error(), tooLarge(c.width, c.height));
+        }
+    }
+
+    // Through the file and the command line, with the recognition message's prefix.
+    TempFolder scratch;
+    const auto huge = scratch.path() / "huge.png";
+    writeBytes(huge, pngHeaderOnly(11000, 11000));
+    const std::string expected = kRecognitionFailedPrefix + tooLarge(11000, 11000);
+    const auto fromFile = recognizeImageFile(huge);
+    ASSERT_FALSE(fromFile);
+    EXPECT_EQ(fromFile.error(), expected);
+    const auto cli = runCli({"ocr", huge.string()});
+    EXPECT_EQ(cli.code, 1);
+    EXPECT_EQ(cli.out, "");
+    EXPECT_EQ(cli.err, expected + "\n");
+
+    // A picture in memory (a captured region) is held to the same limit; it is refused
+    // before its pixels are looked at, here before noticing there are none.
+    const auto inMemory = recognizeImage(Image{8001, 5000, {}});
+    ASSERT_FALSE(inMemory);
+    EXPECT_EQ(inMemory.error(), kRecognitionFailedPrefix + tooLarge(8001, 5000));
+}
+
+// An opaque picture of black 7 x 5 pixel blocks on white, every `spacing` pixels both ways.
+Image blocks(std::uint32_t side, std::uint32_t spacing) {
+    Image image = filled(side, side, {255, 255, 255, 255});
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            if (x % spacing >= spacing - 7 && y % spacing >= spacing - 5) {
+                std::fill_n(&image.rgba[(std::size_t{y} * side + x) * 4], 3, 0);
+            }
+        }
+    }
+    return image;
+}
+
+// An opaque white picture `width` wide holding `count` black 7 x 5 pixel blocks one
+// below the other, `spacing` pixels apart.
+Image column(std::uint32_t width, std::uint32_t count, std::uint32_t spacing) {
+    Image image = filled(width, count * spacing, {255, 255, 255, 255});
+    for (std::uint32_t y = 0; y < count * spacing; ++y) {
+        for (std::uint32_t x = 1; x < 8 && x < width; ++x) {
+            if (y % spacing >= spacing - 5) {
+                std::fill_n(&image.rgba[(std::size_t{y} * width + x) * 4], 3, 0);
+            }
+        }
+    }
+    return image;
+}
+
+TEST(Recognition, RefusesPicturesWithMoreMarksThanTextCouldHave) {
+    // Ten thousand glyph-sized marks, each far from the next, would each be read on its
+    // own: minutes of work for a picture that holds no text. A column of marks close
+    // enough to read quickly makes more lines than reading order can handle.
+    struct Case {
+        const char* label;
+        Image picture;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"scattered marks", blocks(2000, 20), " letters' worth, at most 12000)"},
+        {"a column of lines", column(10, 2100, 10), " lines, at most 2000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto lines = recognizeImage(c.picture);
+        ASSERT_FALSE(lines);
+        EXPECT_TRUE(lines.error().starts_with(std::string(kRecognitionFailedPrefix) +
+                                              "there is too much in the picture to read at once ("))
+            << lines.error();
+        EXPECT_TRUE(lines.error().ends_with(std::string(c.count) + "; select a smaller part"))
+            << lines.error();
+    }
+}
+
 TEST(Recognition, ReportsMissingLanguageDataOnAnyThread) {
     // This thread's engine is already set up for the real data; a worker thread starts
     // fresh. Either way the empty folder must be noticed.
@@ -174,28 +297,6 @@ TEST(PngCodec, DecodesPaletteTransparencyAndRoundTrips) {
 
     EXPECT_FALSE(decodePng(Bytes{}));
     EXPECT_FALSE(encodePng(Image{2, 2, Bytes(3)}));
-}
-
-// Runs the `ocr` subcommand with its standard output and error captured.
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int code = runOcrCli(static_cast<int>(argv.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    return {code, out.str(), err.str()};
 }
 
 TEST(OcrCommandLine, PrintsTheResultOrTheError) {

@@ -59,6 +59,21 @@ TEST(TextLines, FindsEachLineWithItsPunctuationAndNothingElse) {
     EXPECT_EQ(lines[1].bounds.right, 56);
 }
 
+TEST(TextLines, MarksSmallerThanAnyLetterAreNotText) {
+    // Specks and dots at most 4 pixels tall everywhere, as in a fine pattern or a
+    // halftone: read one by one they would cost the engine minutes and give nothing.
+    InkSheet sheet(200, 100);
+    for (int y = 0; y + 4 <= 100; y += 8) {
+        for (int x = 0; x + 4 <= 200; x += 8) {
+            const int side = (x + y) % 16 == 0 ? 4 : 1;
+            sheet.ink(x, y, side, side);
+        }
+    }
+    const Glyphs glyphs = findGlyphs(sheet.image());
+    EXPECT_TRUE(glyphs.blobs.empty());
+    EXPECT_TRUE(findTextLines(glyphs, kOnePanel).empty());
+}
+
 TEST(TextLines, KeepRowsOfDifferentPanelsApart) {
     InkSheet sheet(400, 40);
     sheet.word(10, 10, 4).word(250, 10, 4);
