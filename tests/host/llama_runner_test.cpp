@@ -17,6 +17,7 @@
 #include "llm/model_folder.h"
 #include "model_test_support.h"
 #include "ocr_test_support.h"
+#include "process_test_support.h"
 
 namespace vk {
 namespace {
@@ -28,31 +29,8 @@ const std::vector<std::string> kProductArgs{
     "2048",        "-c",         "8192", "-no-cnv", "--no-display-prompt",
     "--simple-io", "--no-warmup"};
 
-// True once `pid` has ended (a zombie waiting for its parent counts as ended).
-bool processGone(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) {
-            return true;
-        }
-        const auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
-std::vector<pid_t> readPids(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::vector<pid_t> pids;
-    for (pid_t pid = 0; in >> pid;) {
-        pids.push_back(pid);
-    }
-    return pids;
-}
+using testing::processGone;
+using testing::readPids;
 
 class LlamaRunnerTest : public ::testing::Test {
   protected:
