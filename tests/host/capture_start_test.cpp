@@ -17,8 +17,8 @@ struct Host : testing::FakeHost {
     bool holdsScreenshot() const { return state.get<CaptureState>().peek() != nullptr; }
     std::size_t overlaysOpened() const {
         std::size_t n = 0;
-        for (const auto& spec : platform.recording.created) {
-            n += spec.label == "overlay" ? 1 : 0;
+        for (const auto& window : platform.recording.created) {
+            n += window.label == "overlay" ? 1 : 0;
         }
         return n;
     }

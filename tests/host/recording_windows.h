@@ -51,9 +51,9 @@ class RecordingWindows final : public WindowSystem {
     }
     // Opens a window with nothing but its label, as if the host had opened it.
     void openWindow(const std::string& label) {
-        WindowSpec spec;
-        spec.label = label;
-        (void)create(spec);
+        WindowSpec def;
+        def.label = label;
+        (void)create(def);
         created.pop_back();
     }
     // The closed windows leave the screen: the waits asked for so far finish, in order.

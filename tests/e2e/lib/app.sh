@@ -7,6 +7,7 @@ trap 'cleanup_app' EXIT
 
 cleanup_app() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -KILL "$APP_PID" || true; fi
+  if [ -n "${VIEWER_PID:-}" ]; then kill "$VIEWER_PID" 2>/dev/null || true; fi
   if [ -n "${TRAY_PID:-}" ]; then kill "$TRAY_PID" 2>/dev/null || true; fi
   [ "${KEEP_APP_WORK:-}" = 1 ] || rm -rf "$APP_WORK"
 }
@@ -198,4 +199,26 @@ import sqlite3, sys
 for row in sqlite3.connect(sys.argv[1]).execute(sys.argv[2]):
     print("|".join("" if v is None else str(v) for v in row))
 PY
+}
+
+# show_screen TITLE LINE: a window covering the display shows a heading and one line of text,
+# for captures to read.
+show_screen() {
+  convert -size 1280x800 xc:white -font DejaVu-Sans -fill black \
+    -pointsize 40 -annotate +120+160 "$1" \
+    -pointsize 26 -annotate +120+230 "$2" "$APP_WORK/screen.png"
+  display -geometry +0+0 "$APP_WORK/screen.png" &
+  VIEWER_PID=$!
+  for _ in $(seq 50); do xdotool search --onlyvisible --name ImageMagick >/dev/null 2>&1 && break; sleep 0.2; done
+}
+
+# capture_by_shortcut [X2 Y2]: the capture shortcut, then a drag from 100,110 over the
+# screen's text to X2,Y2 (default 800,300).
+capture_by_shortcut() {
+  xdotool mousemove 300 300
+  xdotool key ctrl+shift+g
+  wait_for_window 'Vellumkite capture' >/dev/null || fail "the shortcut did not open the overlay"
+  wait_for_log 'command get_screenshot ok' || fail "the overlay never fetched the screenshot"
+  sleep 1
+  xdotool mousemove 100 110 mousedown 1 mousemove 400 200 mousemove "${1:-800}" "${2:-300}" mouseup 1
 }

@@ -4,15 +4,10 @@ source "$(dirname "$0")/app.sh"
 exe=$1
 fakes=$(cd "$(dirname "$0")/../../fakes" && pwd)
 
-convert -size 1280x800 xc:white -font DejaVu-Sans -fill black \
-  -pointsize 40 -annotate +120+160 'Quarterly report' \
-  -pointsize 26 -annotate +120+230 'Revenue grew in every region this year.' "$APP_WORK/screen.png"
-display -geometry +0+0 "$APP_WORK/screen.png" &
-VIEWER_PID=$!
 STARTED=()
 # Stand-ins that outlived a failed check are not left behind.
-trap 'kill $VIEWER_PID 2>/dev/null; for p in "${STARTED[@]}"; do kill -KILL "$p" 2>/dev/null || true; done; cleanup_app' EXIT
-for _ in $(seq 50); do xdotool search --onlyvisible --name ImageMagick >/dev/null 2>&1 && break; sleep 0.2; done
+trap 'for p in "${STARTED[@]}"; do kill -KILL "$p" 2>/dev/null || true; done; cleanup_app' EXIT
+show_screen 'Quarterly report' 'Revenue grew in every region this year.'
 
 model_ready
 export VELLUMKITE_LLAMA_BIN=$fakes/slow-llama-completion
@@ -40,12 +35,7 @@ capture_into_model() {
   LLAMA_PID=
   start_app "$exe"
   wait_for_log 'command set_shortcuts ok' || fail "the engine page never registered the shortcuts"
-  xdotool mousemove 300 300
-  xdotool key ctrl+shift+g
-  wait_for_window 'Vellumkite capture' >/dev/null || fail "the shortcut did not open the overlay"
-  wait_for_log 'command get_screenshot ok' || fail "the overlay never fetched the screenshot"
-  sleep 1
-  xdotool mousemove 100 110 mousedown 1 mousemove 400 200 mousemove 800 300 mouseup 1
+  capture_by_shortcut
   for _ in $(seq 150); do [ -s "$SLOW_LLAMA_PIDFILE" ] && break; sleep 0.2; done
   LLAMA_PID=$(cat "$SLOW_LLAMA_PIDFILE" 2>/dev/null || true)
   [ -n "$LLAMA_PID" ] || fail "the capture never started the inference program"

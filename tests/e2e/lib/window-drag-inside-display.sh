@@ -2,13 +2,7 @@
 set -euo pipefail
 source "$(dirname "$0")/app.sh"
 
-convert -size 1280x800 xc:white -font DejaVu-Sans -fill black \
-  -pointsize 40 -annotate +120+160 'Moving windows' \
-  -pointsize 26 -annotate +120+230 'The panel follows the pointer.' "$APP_WORK/screen.png"
-display -geometry +0+0 "$APP_WORK/screen.png" &
-VIEWER_PID=$!
-trap 'kill $VIEWER_PID 2>/dev/null; cleanup_app' EXIT
-for _ in $(seq 50); do xdotool search --onlyvisible --name ImageMagick >/dev/null 2>&1 && break; sleep 0.2; done
+show_screen 'Moving windows' 'The panel follows the pointer.'
 
 position() {  # position WINDOW: "X Y"
   xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'
@@ -31,12 +25,7 @@ settings onboarded=true
 start_app "$1"
 wait_for_log 'command set_shortcuts ok' || fail "the engine page never registered the shortcuts"
 
-xdotool mousemove 300 300
-xdotool key ctrl+shift+g
-wait_for_window 'Vellumkite capture' >/dev/null || fail "the shortcut did not open the overlay"
-wait_for_log 'command get_screenshot ok' || fail "the overlay never fetched the screenshot"
-sleep 1
-xdotool mousemove 100 110 mousedown 1 mousemove 400 200 mousemove 700 260 mouseup 1
+capture_by_shortcut 700 260
 panel=$(wait_for_window 'Vellumkite result' 60) || fail "no result panel opened"
 sleep 1.5  # the page lays itself out
 
