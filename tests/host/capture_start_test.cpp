@@ -39,7 +39,7 @@ TEST(CaptureStart, ReadsTheScreenOnlyOnceTheOldOverlayHasLeftIt) {
         {"the capture shortcut over the overlay",
          [](Host& host, std::optional<CommandResult>& answer) {
              setShortcuts(host.app, "Control+Shift+G", "Control+Shift+K");
-             host.platform.keys.registered.at("Control+Shift+G")();
+             host.platform.keys.press("Control+Shift+G");
              answer = CommandResult(CommandOutput::nothing());  // the shortcut has no caller
          }},
     };

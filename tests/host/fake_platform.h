@@ -1,10 +1,13 @@
 #pragma once
 // A desktop for tests without a display: the recording window system, one display under the
-// pointer, a screen whose pictures are made up, and shortcuts the test presses itself; and
-// the host's commands registered on top of it.
+// pointer, a screen whose pictures are made up, tray hints recorded, and shortcuts the test
+// presses itself (or has refused, as another program holding them would); and the host's
+// commands registered on top of it.
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,14 +57,17 @@ class FakeScreen final : public ScreenCapture {
     mutable std::vector<std::vector<std::string>> reads;  // windows on screen, per read
 };
 
-class NoTray final : public Tray {
+class RecordingTray final : public Tray {
   public:
     Result<void> create(const TraySpec&, std::function<void(const std::string&)>) override {
         return {};
     }
-    Result<void> setHint(const std::string&, const std::optional<std::string>&) override {
+    Result<void> setHint(const std::string& id,
+                         const std::optional<std::string>& accelerator) override {
+        hints[id] = accelerator;
         return {};
     }
+    std::map<std::string, std::optional<std::string>> hints;  // entry id → last hint set
 };
 
 class NoClipboard final : public Clipboard {
@@ -70,15 +76,35 @@ class NoClipboard final : public Clipboard {
     Result<void> writeHtml(const std::string&, const std::string&) override { return {}; }
 };
 
+// Takes every combination except those listed in `refused`, in the order asked.
 class PressableShortcuts final : public GlobalShortcuts {
   public:
     Result<void> add(const std::string& accelerator, std::function<void()> onPress) override {
-        registered[accelerator] = std::move(onPress);
+        if (const auto it = refused.find(accelerator); it != refused.end()) {
+            return fail(it->second);
+        }
+        added.push_back({accelerator, std::move(onPress)});
         return {};
     }
-    void removeAll() override { registered.clear(); }
+    void removeAll() override { added.clear(); }
 
-    std::map<std::string, std::function<void()>> registered;
+    // Presses a registered combination, as the user would.
+    void press(const std::string& accelerator) const {
+        for (const auto& shortcut : added) {
+            if (shortcut.accelerator == accelerator) {
+                shortcut.onPress();
+                return;
+            }
+        }
+        throw std::out_of_range("no shortcut " + accelerator);
+    }
+
+    struct Added {
+        std::string accelerator;
+        std::function<void()> onPress;
+    };
+    std::vector<Added> added;
+    std::map<std::string, std::string> refused;  // accelerator → reason
 };
 
 class FakePlatform final : public Platform {
@@ -102,7 +128,7 @@ class FakePlatform final : public Platform {
     RecordingWindows recording;
     FakeDisplays screens;
     FakeScreen shots{recording};
-    NoTray trayIcon;
+    RecordingTray trayIcon;
     NoClipboard clip;
     PressableShortcuts keys;
 };

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tray_state.h"
-#include "recording_platform.h"
+#include "fake_platform.h"
 
 namespace vk {
 namespace {
@@ -16,14 +16,14 @@ class ShortcutsTest : public ::testing::Test {
 
     std::vector<std::string> registered() const {
         std::vector<std::string> texts;
-        for (const auto& added : platform.shortcutLog.added) {
+        for (const auto& added : platform.keys.added) {
             texts.push_back(added.accelerator);
         }
         return texts;
     }
 
-    testing::RecordingPlatform platform;
-    EventHub events{platform.executor, platform.windowLog};
+    testing::FakePlatform platform;
+    EventHub events{platform.executor, platform.recording};
     ManagedState state;
     AppHandle app{platform, events, state, {}};
 };
@@ -36,7 +36,7 @@ TEST_F(ShortcutsTest, OneCombinationSpelledTwoWaysIsTheCaptureShortcutOnly) {
         {"Command+Alt+K", "Option+Super+K"},
     };
     for (const auto& [capture, collect] : pairs) {
-        platform.trayLog.hints = {{"capture", "stale"}, {"collect", "stale"}};
+        platform.trayIcon.hints = {{"capture", "stale"}, {"collect", "stale"}};
         const auto conflicts = setShortcuts(app, capture, collect);
 
         ASSERT_EQ(conflicts.size(), 1u) << capture << " / " << collect;
@@ -44,8 +44,8 @@ TEST_F(ShortcutsTest, OneCombinationSpelledTwoWaysIsTheCaptureShortcutOnly) {
                                               {"accelerator", collect},
                                               {"reason", "it's already your Capture shortcut"}}));
         EXPECT_EQ(registered(), std::vector<std::string>{capture});
-        EXPECT_EQ(platform.trayLog.hints["capture"], std::nullopt) << capture;
-        EXPECT_EQ(platform.trayLog.hints["collect"], std::nullopt) << capture;
+        EXPECT_EQ(platform.trayIcon.hints["capture"], std::nullopt) << capture;
+        EXPECT_EQ(platform.trayIcon.hints["collect"], std::nullopt) << capture;
     }
 }
 
@@ -53,19 +53,19 @@ TEST_F(ShortcutsTest, TheWindowsKeyAndControlAreDifferentShortcuts) {
     const auto conflicts = setShortcuts(app, "Control+Shift+G", "Command+Shift+G");
     EXPECT_TRUE(conflicts.empty());
     EXPECT_EQ(registered(), (std::vector<std::string>{"Control+Shift+G", "Command+Shift+G"}));
-    EXPECT_EQ(platform.trayLog.hints["capture"], "Control+Shift+G");
-    EXPECT_EQ(platform.trayLog.hints["collect"], "Command+Shift+G");
+    EXPECT_EQ(platform.trayIcon.hints["capture"], "Control+Shift+G");
+    EXPECT_EQ(platform.trayIcon.hints["collect"], "Command+Shift+G");
 }
 
 TEST_F(ShortcutsTest, AShortcutAnotherProgramHoldsLeavesTheOtherRegistered) {
-    platform.shortcutLog.refused["Control+Shift+G"] = "another program already uses it";
+    platform.keys.refused["Control+Shift+G"] = "another program already uses it";
     const auto conflicts = setShortcuts(app, "Control+Shift+G", "Control+Shift+Alt+G");
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].action, "capture");
     EXPECT_EQ(conflicts[0].reason, "another program already uses it");
     EXPECT_EQ(registered(), std::vector<std::string>{"Control+Shift+Alt+G"});
-    EXPECT_EQ(platform.trayLog.hints["capture"], std::nullopt);
-    EXPECT_EQ(platform.trayLog.hints["collect"], "Control+Shift+Alt+G");
+    EXPECT_EQ(platform.trayIcon.hints["capture"], std::nullopt);
+    EXPECT_EQ(platform.trayIcon.hints["collect"], "Control+Shift+Alt+G");
 }
 
 }  // namespace
