@@ -13,15 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 size_mb=${2:-256}
 runs=${3:-5}
-core=$build/libvellumkite_core.a
-[ -f "$core" ] || { echo "No core library in $build: build it first (cmake --build $build)." >&2; exit 1; }
-
-driver=$build/bench-model-main
-if [ ! -x "$driver" ] || [ "$core" -nt "$driver" ] || [ "$root/bench/model_main.cpp" -nt "$driver" ]; then
-  echo "building $driver" >&2
-  g++ -std=c++20 -O2 -I"$root/src" -I"$build/generated" "$root/bench/model_main.cpp" "$core" \
-    $(pkg-config --libs libcurl libcrypto) -pthread -o "$driver"
-fi
+cmake --build "$build" --target bench_model >&2
+driver=$build/bench_model
 
 work=$(mktemp -d)
 server=

@@ -19,9 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "lib/sql_commands.h"
-#include "lib/sql_database.h"
-#include "lib/sql_store.h"
+#include "lib/migrations.h"
+#include "shell/sql_commands.h"
+#include "shell/sql_database.h"
+#include "shell/sql_store.h"
 
 namespace {
 

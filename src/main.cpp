@@ -1,3 +1,7 @@
+// The entry point, and the one place that chooses the desktop backend.
 #include "lib/run.h"
+#include "platform/linux/gtk_platform.h"
 
-int main(int argc, char** argv) { return vk::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vk::run(argc, argv, vk::createGtkPlatform);
+}

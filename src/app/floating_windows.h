@@ -1,7 +1,7 @@
 #pragma once
 // Opening the result panel, the collect window and the documents window.
-#include "app/app_handle.h"
 #include "app/panel_placement.h"
+#include "shell/app_handle.h"
 
 namespace vk {
 

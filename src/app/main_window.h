@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "shell/events.h"
 #include "shell/window_system.h"
 
@@ -14,8 +14,5 @@ Result<void> openMain(WindowSystem& windows, EventHub& events, const std::string
 
 // Opens the main window's timeline with `message` in its banner; failures are ignored.
 void showErrorInMain(WindowSystem& windows, EventHub& events, std::string_view message);
-
-// Every byte other than ASCII letters, digits, '-', '.', '_' and '~' becomes %XX.
-std::string percentEncode(std::string_view text);
 
 }  // namespace vk

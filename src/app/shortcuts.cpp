@@ -5,24 +5,19 @@
 #include "app/floating_windows.h"
 #include "app/main_window.h"
 #include "app/tray_state.h"
+#include "app/window_catalogue.h"
+#include "base/text.h"
 #include "capture/capture_commands.h"
 #include "shell/accelerator.h"
 
 namespace vk {
 namespace {
 
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-           });
-}
-
 // Whether the two texts name one key combination: "Control+G" and "Ctrl+G" do, and so
 // do texts in different order or case. Registering both would leave the second dead,
 // because a press reaches only one of them.
 bool sameCombination(const std::string& a, const std::string& b) {
-    if (equalIgnoringAsciiCase(a, b)) {
+    if (equalsIgnoringCase(a, b)) {
         return true;
     }
     const auto first = parseAccelerator(a);
@@ -89,7 +84,7 @@ void pauseShortcuts(AppHandle& app) {
 }
 
 void captureFromHost(AppHandle& app, const std::string& mode) {
-    startCapture(app, mode, [&app](const Result<void>& started) {
+    startCapture(app, overlayWindow, mode, [&app](const Result<void>& started) {
         if (!started) {
             showErrorInMain(app.platform.windows(), app.events, started.error());
         }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_handle.h"
-#include "lib/json.h"
+#include "base/json.h"
+#include "shell/app_handle.h"
 
 namespace vk {
 

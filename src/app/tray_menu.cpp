@@ -3,7 +3,7 @@
 #include "app/floating_windows.h"
 #include "app/main_window.h"
 #include "app/shortcuts.h"
-#include "lib/child_groups.h"
+#include "base/child_groups.h"
 
 namespace vk {
 

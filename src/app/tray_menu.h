@@ -2,7 +2,7 @@
 // The tray icon's menu and what each entry does.
 #include <string>
 
-#include "app/app_handle.h"
+#include "shell/app_handle.h"
 #include "shell/tray.h"
 
 namespace vk {

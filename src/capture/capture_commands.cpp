@@ -1,15 +1,16 @@
 #include "capture/capture_commands.h"
 
-#include "app/main_window.h"
-#include "app/window_catalogue.h"
+#include "base/png_codec.h"
+#include "base/text.h"
 #include "capture/display_choice.h"
-#include "lib/png_codec.h"
+#include "ocr/recognize.h"
 
 namespace vk {
 namespace {
 
 // Freezes the display under the pointer and opens the overlay over it.
-Result<void> freezeAndOpenOverlay(AppHandle& app, const std::string& mode) {
+Result<void> freezeAndOpenOverlay(AppHandle& app, const OverlayWindowFactory& overlay,
+                                  const std::string& mode) {
     WindowSystem& windows = app.platform.windows();
     const auto pointer = app.platform.displays().pointer();
     if (!pointer) {
@@ -35,7 +36,7 @@ Result<void> freezeAndOpenOverlay(AppHandle& app, const std::string& mode) {
     const double s = display.scale > 0 ? display.scale : 1;
     const LogicalPoint position{display.position.x / s, display.position.y / s};
     const LogicalSize size{display.size.width / s, display.size.height / s};
-    if (auto opened = windows.create(overlayWindow(percentEncode(mode), position, size)); !opened) {
+    if (auto opened = windows.create(overlay(percentEncode(mode), position, size)); !opened) {
         return fail("cannot open the capture overlay: " + opened.error());
     }
     (void)windows.focus("overlay");
@@ -44,20 +45,21 @@ Result<void> freezeAndOpenOverlay(AppHandle& app, const std::string& mode) {
 
 }  // namespace
 
-void startCapture(AppHandle& app, const std::string& mode, CaptureStarted done,
-                  std::chrono::milliseconds settleLimit) {
+void startCapture(AppHandle& app, const OverlayWindowFactory& overlay, const std::string& mode,
+                  CaptureStarted done, std::chrono::milliseconds settleLimit) {
     WindowSystem& windows = app.platform.windows();
     windows.close("overlay");
     // Reading the screen in this same turn would still find the old overlay (or a menu that
     // is closing) on it: the screen is read once they are gone.
     const auto number = app.state.get<CaptureState>().beginStart();
-    windows.afterHiddenWindowsLeave(settleLimit, [&app, mode, number, done = std::move(done)] {
-        if (!app.state.get<CaptureState>().isLatestStart(number)) {
-            done({});  // a later capture replaces this one
-            return;
-        }
-        done(freezeAndOpenOverlay(app, mode));
-    });
+    windows.afterHiddenWindowsLeave(settleLimit,
+                                    [&app, overlay, mode, number, done = std::move(done)] {
+                                        if (!app.state.get<CaptureState>().isLatestStart(number)) {
+                                            done({});  // a later capture replaces this one
+                                            return;
+                                        }
+                                        done(freezeAndOpenOverlay(app, overlay, mode));
+                                    });
 }
 
 Result<Bytes> heldScreenshotPng(CaptureState& state) {
@@ -96,6 +98,54 @@ Result<RecognitionResult> captureSelection(CaptureState& state, const PageRect& 
 void closeOverlay(AppHandle& app) {
     app.state.get<CaptureState>().release();
     app.platform.windows().close("overlay");
+}
+
+using A = ArgType;
+
+void registerCaptureCommands(CommandRegistry& registry, AppHandle& app,
+                             OverlayWindowFactory overlay) {
+    // Answers once the new overlay is open, which waits for the old one to leave the screen.
+    registry.add({.name = "start_capture",
+                  .args = {{"mode", A::String}},
+                  .runs = Runs::Deferred,
+                  .handler = {},
+                  .deferred = [&app, overlay](const CommandRequest& r, ReplyFn reply) {
+                      startCapture(app, overlay, r.args["mode"].get<std::string>(),
+                                   [reply = std::move(reply)](const Result<void>& started) {
+                                       reply(nothingOr(started));
+                                   });
+                  }});
+    registry.add({"get_screenshot", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      auto png = heldScreenshotPng(app.state.get<CaptureState>());
+                      if (!png) {
+                          return CommandResult(Error{png.error()});
+                      }
+                      return CommandResult(CommandOutput::raw(std::move(png).value(), "image/png"));
+                  }});
+    registry.add(
+        {"capture_selection",
+         {{"x", A::Number},
+          {"y", A::Number},
+          {"w", A::Number},
+          {"h", A::Number},
+          {"viewWidth", A::Number}},
+         Runs::InBackground,
+         [&app](const CommandRequest& r) {
+             const PageRect selection{r.args["x"].get<double>(), r.args["y"].get<double>(),
+                                      r.args["w"].get<double>(), r.args["h"].get<double>()};
+             auto result = captureSelection(app.state.get<CaptureState>(), selection,
+                                            r.args["viewWidth"].get<double>(), recognizeImage);
+             if (!result) {
+                 return CommandResult(Error{result.error()});
+             }
+             return CommandResult(CommandOutput::json(toJson(result.value())));
+         },
+         {},
+         Lane::Capture});
+    registry.add({"close_overlay", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      closeOverlay(app);
+                      return CommandResult(CommandOutput::nothing());
+                  }});
 }
 
 }  // namespace vk

@@ -5,10 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "app/app_handle.h"
 #include "capture/capture_state.h"
 #include "capture/region.h"
 #include "ocr/ocr_line.h"
+#include "shell/app_handle.h"
+#include "shell/command_registry.h"
+#include "shell/window_system.h"
 
 namespace vk {
 
@@ -18,11 +20,17 @@ inline constexpr std::chrono::milliseconds kScreenSettleLimit{100};
 
 using CaptureStarted = std::function<void(Result<void>)>;
 
+// The overlay window's definition for a capture `mode` (already percent-encoded), covering
+// the given area of the desktop. The windows layer knows the product's windows; the
+// capture only asks for one.
+using OverlayWindowFactory =
+    std::function<WindowSpec(const std::string& mode, LogicalPoint position, LogicalSize size)>;
+
 // Replaces any open overlay with a new one over the display under the pointer. The screen
 // is read only once the old overlay is off it, so `done` runs later, on the main thread.
 // A capture overtaken by a later one while it waits ends without doing anything.
-void startCapture(AppHandle& app, const std::string& mode, CaptureStarted done,
-                  std::chrono::milliseconds settleLimit = kScreenSettleLimit);
+void startCapture(AppHandle& app, const OverlayWindowFactory& overlay, const std::string& mode,
+                  CaptureStarted done, std::chrono::milliseconds settleLimit = kScreenSettleLimit);
 
 // The held screenshot as PNG bytes; it stays held.
 Result<Bytes> heldScreenshotPng(CaptureState& state);
@@ -36,5 +44,9 @@ Result<RecognitionResult> captureSelection(CaptureState& state, const PageRect& 
 
 // Drops the held screenshot and closes the overlay.
 void closeOverlay(AppHandle& app);
+
+// The capture commands: start, the held picture, the selection's recognition, and leaving.
+void registerCaptureCommands(CommandRegistry& registry, AppHandle& app,
+                             OverlayWindowFactory overlay);
 
 }  // namespace vk

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "lib/image.h"
+#include "base/image.h"
 
 namespace vk {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "lib/image.h"
-#include "lib/result.h"
+#include "base/image.h"
+#include "base/result.h"
 
 namespace vk {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/png_codec.h"
+#include "base/png_codec.h"
+#include "base/text.h"
 #include "ocr/recognize.h"
 
 namespace vk {
@@ -19,10 +20,7 @@ std::string mediaType(std::string_view contentType) {
         return {};
     }
     type = type.substr(first, type.find_last_not_of(" \t") - first + 1);
-    std::string lower(type);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+    return asciiLowered(type);
 }
 
 bool isBinaryBody(const CommandRequest& request) {

@@ -3,10 +3,10 @@
 #include "app/tray_menu.h"
 #include "app/tray_state.h"
 #include "app/window_catalogue.h"
+#include "base/resources.h"
 #include "capture/capture_state.h"
 #include "lib/command_table.h"
-#include "lib/resources.h"
-#include "lib/sql_commands.h"
+#include "lib/migrations.h"
 #include "shell/content_policy.h"
 
 namespace vk {
@@ -19,8 +19,7 @@ Application::Application(Platform& platform, AppFolders folders)
       sql_(handle_.folders.database(), vellumkiteMigrations()) {
     state_.manage(std::make_unique<CaptureState>());
     state_.manage(std::make_unique<TrayState>());
-    registerCommands(commands_, handle_);
-    registerSqlCommands(commands_, sql_);
+    registerCommands(commands_, handle_, sql_);
     // A window's database connection goes with the window.
     platform_.windows().onWindowGone([this](const std::string& label) { sql_.closeWindow(label); });
     bridge_ = std::make_unique<Bridge>(commands_, findEmbeddedFile,
@@ -33,6 +32,9 @@ Application::~Application() {
 }
 
 Result<void> Application::setup() {
+    if (!commands_.problems().empty()) {
+        return fail(commands_.problems().front());
+    }
     const auto icon = findResource("icons/tray.png");
     if (!icon) {
         return fail("the tray image is missing from this build");

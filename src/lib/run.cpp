@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string_view>
 
+#include "base/child_groups.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "lib/application.h"
-#include "lib/child_groups.h"
-#include "lib/folders.h"
-#include "lib/log.h"
 #include "llm/llama_files.h"
 #include "llm/model_cli.h"
 #include "ocr/ocr_cli.h"
@@ -15,7 +15,7 @@
 
 namespace vk {
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, PlatformFactory createPlatform) {
     if (argc >= 2 && std::string_view(argv[1]) == "ocr") {
         return runOcrCli(argc - 1, argv + 1);
     }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "lib/resources.h"
+#include "base/resources.h"
 
 namespace vk {
 

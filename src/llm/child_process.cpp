@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <system_error>
 
-#include "lib/child_groups.h"
+#include "base/child_groups.h"
 #include "llm/unique_fd.h"
 
 extern char** environ;

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/build_info.h"
+#include "base/build_info.h"
+#include "base/text.h"
 
 namespace vk {
 namespace {
@@ -46,29 +47,14 @@ struct Transfer {
     }
 };
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(text[i]) != lower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     transfer.lastActivity = Clock::now();
     const std::size_t length = size * count;
     const std::string_view line(data, length);
-    if (startsWithNoCase(line, "HTTP/")) {
+    if (startsWithIgnoringCase(line, "HTTP/")) {
         transfer.redirectPending = false;
-    } else if (startsWithNoCase(line, "location:")) {
+    } else if (startsWithIgnoringCase(line, "location:")) {
         transfer.redirectPending = true;
     } else if (line == "\r\n" || line == "\n") {
         long status = 0;

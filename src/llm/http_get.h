@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace vk {
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "base/text.h"
+
 namespace vk {
 namespace {
 
@@ -34,20 +36,14 @@ std::size_t skipDigits(std::string_view text, std::size_t at) {
     return at;
 }
 
-bool equalsNoCase(std::string_view text, std::string_view word) {
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
-
 }  // namespace
 
 bool isNumberText(std::string_view text) {
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         text.remove_prefix(1);
     }
-    if (equalsNoCase(text, "inf") || equalsNoCase(text, "infinity") || equalsNoCase(text, "nan")) {
+    if (equalsIgnoringCase(text, "inf") || equalsIgnoringCase(text, "infinity") ||
+        equalsIgnoringCase(text, "nan")) {
         return true;
     }
     std::size_t at = skipDigits(text, 0);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "lib/folders.h"
+#include "base/folders.h"
 #include "llm/unique_fd.h"
 
 namespace vk {

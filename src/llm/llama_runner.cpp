@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "lib/log.h"
+#include "base/log.h"
 #include "llm/child_process.h"
 #include "llm/llama_args.h"
 #include "llm/llama_files.h"

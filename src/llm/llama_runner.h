@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/folders.h"
-#include "lib/result.h"
+#include "base/folders.h"
+#include "base/result.h"
 #include "llm/manifest.h"
 
 namespace vk {

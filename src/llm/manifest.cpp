@@ -1,6 +1,6 @@
 #include "llm/manifest.h"
 
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vk {
 

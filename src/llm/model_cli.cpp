@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "lib/folders.h"
+#include "base/folders.h"
 #include "llm/bundled_manifest.h"
 #include "llm/model_download.h"
 #include "llm/model_folder.h"

@@ -2,7 +2,7 @@
 // The model's commands for pages: model_status (answered at once from the disk),
 // download_model and run_llama (both in the background, so a download or a run never
 // holds up other commands). Progress travels as model-progress events to every window.
-#include "app/app_handle.h"
+#include "shell/app_handle.h"
 #include "shell/command_registry.h"
 
 namespace vk {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/folders.h"
+#include "base/folders.h"
 #include "llm/file_digest.h"
 #include "llm/http_get.h"
 #include "llm/model_folder.h"

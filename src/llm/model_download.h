@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/folders.h"
-#include "lib/result.h"
+#include "base/folders.h"
+#include "base/result.h"
 #include "llm/manifest.h"
 #include "llm/model_records.h"
 

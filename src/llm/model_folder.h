@@ -4,7 +4,7 @@
 // model file, proves that a download finished and was verified.
 #include <filesystem>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "llm/manifest.h"
 #include "llm/model_records.h"
 

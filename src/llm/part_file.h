@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "llm/unique_fd.h"
 
 namespace vk {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/image.h"
+#include "base/image.h"
 
 namespace vk {
 

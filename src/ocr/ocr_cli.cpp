@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "lib/json.h"
+#include "base/json.h"
 
 #include "ocr/recognize.h"
 

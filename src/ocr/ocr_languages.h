@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/folders.h"
-#include "lib/result.h"
+#include "base/folders.h"
+#include "base/result.h"
 
 namespace vk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vk {
 

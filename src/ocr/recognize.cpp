@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "lib/png_codec.h"
+#include "base/png_codec.h"
 #include "ocr/line_boxes.h"
 #include "ocr/ocr_languages.h"
 #include "ocr/tesseract_recognizer.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "lib/image.h"
-#include "lib/json.h"
-#include "lib/result.h"
+#include "base/image.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "ocr/ocr_line.h"
 
 namespace vk {

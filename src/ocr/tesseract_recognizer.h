@@ -2,7 +2,7 @@
 // Recognition with Tesseract through its C++ API. Each worker thread keeps one initialised
 // engine (initialising one costs tens of milliseconds) and resets its settings on every
 // call; the engine is set up again when the language data folder or languages change.
-#include "lib/folders.h"
+#include "base/folders.h"
 #include "ocr/text_recognizer.h"
 
 namespace vk {

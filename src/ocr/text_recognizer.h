@@ -3,8 +3,8 @@
 // Engines differ per platform; the line boxes are built from their output the same way.
 #include <vector>
 
-#include "lib/image.h"
-#include "lib/result.h"
+#include "base/image.h"
+#include "base/result.h"
 #include "ocr/line_boxes.h"
 
 namespace vk {

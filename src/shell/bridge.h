@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/json.h"
+#include "base/json.h"
 #include "shell/bundle.h"
 #include "shell/command_registry.h"
 

@@ -3,7 +3,7 @@
 // that made them.
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace vk {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "lib/log.h"
+#include "base/log.h"
 
 namespace vk {
 namespace {
@@ -156,7 +156,48 @@ std::optional<std::string> checkArguments(const std::string& command,
 
 void CommandRegistry::add(CommandSpec def) {
     auto name = def.name;
-    commands_.insert_or_assign(std::move(name), std::move(def));
+    if (commands_.contains(name)) {
+        problems_.push_back("the command \"" + name + "\" is registered twice");
+        return;
+    }
+    commands_.emplace(std::move(name), std::move(def));
+}
+
+const char* argTypeWord(ArgType type) {
+    switch (type) {
+        case ArgType::String:
+            return "string";
+        case ArgType::Number:
+            return "number";
+        case ArgType::Integer:
+            return "integer";
+        case ArgType::Coordinate:
+            return "coordinate";
+        case ArgType::Length:
+            return "length";
+        case ArgType::Boolean:
+            return "boolean";
+        case ArgType::Object:
+            return "object";
+        case ArgType::StringArray:
+            return "string_array";
+        case ArgType::Any:
+            return "any";
+    }
+    return "any";
+}
+
+Json CommandRegistry::describe() const {
+    Json commands = Json::array();
+    for (const auto& [name, spec] : commands_) {
+        Json args = Json::array();
+        for (const ArgSpec& arg : spec.args) {
+            args.push_back(Json{
+                {"name", arg.name}, {"type", argTypeWord(arg.type)}, {"optional", arg.optional}});
+        }
+        commands.push_back(Json{{"name", name}, {"args", std::move(args)}});
+    }
+    return Json{{"commands", std::move(commands)}};
 }
 
 void CommandRegistry::dispatch(const std::string& name, CommandRequest request,

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "shell/executor.h"
 
 namespace vk {
@@ -61,6 +61,14 @@ struct CommandOutput {
 };
 
 using CommandResult = Result<CommandOutput>;
+
+// Nothing on success, the failure otherwise: the answer of commands that only act.
+inline CommandResult nothingOr(const Result<void>& done) {
+    if (!done) {
+        return Error{done.error()};
+    }
+    return CommandOutput::nothing();
+}
 using ReplyFn = std::function<void(CommandResult)>;
 using CommandHandler = std::function<CommandResult(const CommandRequest&)>;
 // A handler that answers later, from any thread, by calling the reply exactly once.
@@ -89,8 +97,16 @@ class CommandRegistry {
   public:
     explicit CommandRegistry(Executor& executor) : executor_(executor) {}
 
+    // A name already taken is refused: the first command keeps it, and the clash is
+    // remembered for `problems` (start-up fails on it) instead of silently replacing it.
     void add(CommandSpec def);
     bool has(const std::string& name) const { return commands_.contains(name); }
+    // What went wrong while commands were added; empty when every name was free.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    // The contract pages see: every command by name with its arguments, as
+    // {"commands": [{"name", "args": [{"name", "type", "optional"}]}]} sorted by name.
+    Json describe() const;
 
     // Call on the main thread. `reply` runs on the main thread, exactly once, and is
     // destroyed there too: a reply may hold toolkit objects that only that thread may
@@ -100,6 +116,10 @@ class CommandRegistry {
   private:
     Executor& executor_;
     std::map<std::string, CommandSpec, std::less<>> commands_;
+    std::vector<std::string> problems_;
 };
+
+// The argument type's word in the described contract ("string", "string_array", ...).
+const char* argTypeWord(ArgType type);
 
 }  // namespace vk

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "shell/clipboard.h"
 #include "shell/displays.h"
 #include "shell/executor.h"
@@ -43,8 +43,9 @@ struct PlatformOptions {
     std::filesystem::path runtimeFolder;  // where the backend may keep its own files
 };
 
-// Defined by the backend. Fails with one sentence when no display can be opened.
-Result<std::unique_ptr<Platform>> createPlatform(int& argc, char**& argv,
-                                                 const PlatformOptions& options);
+// What a backend offers to start itself; only the program's entry point picks one. Fails
+// with one sentence when no display can be opened.
+using PlatformFactory = Result<std::unique_ptr<Platform>> (*)(int& argc, char**& argv,
+                                                              const PlatformOptions& options);
 
 }  // namespace vk

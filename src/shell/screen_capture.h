@@ -1,7 +1,7 @@
 #pragma once
 // Copies what a display shows into memory.
-#include "lib/image.h"
-#include "lib/result.h"
+#include "base/image.h"
+#include "base/result.h"
 #include "shell/displays.h"
 
 namespace vk {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "lib/log.h"
+#include "base/log.h"
 
 namespace vk {
 

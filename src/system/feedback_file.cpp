@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "lib/folders.h"
+#include "base/folders.h"
 
 namespace vk {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace vk {
 

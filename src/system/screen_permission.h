@@ -1,7 +1,7 @@
 #pragma once
 // Screen-reading permission. Systems that ask the user before a program may read the
 // screen would answer here; X11 and Windows never ask.
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vk {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shortcuts.h"
+#include "app/window_catalogue.h"
 #include "capture/capture_commands.h"
 #include "fake_platform.h"
 
@@ -70,8 +71,10 @@ TEST(CaptureStart, ACaptureOvertakenWhileItWaitsLeavesTheScreenToTheLaterOne) {
     Host host;
     host.openOverlay();
     std::vector<Result<void>> done;
-    startCapture(host.app, "single", [&](Result<void> r) { done.push_back(std::move(r)); });
-    startCapture(host.app, "repeat", [&](Result<void> r) { done.push_back(std::move(r)); });
+    startCapture(host.app, overlayWindow, "single",
+                 [&](Result<void> r) { done.push_back(std::move(r)); });
+    startCapture(host.app, overlayWindow, "repeat",
+                 [&](Result<void> r) { done.push_back(std::move(r)); });
     host.platform.recording.finishWaits();
 
     ASSERT_EQ(done.size(), 2u);

@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "lib/child_groups.h"
+#include "base/child_groups.h"
 #include "llm/child_process.h"
 #include "ocr_test_support.h"
 #include "process_test_support.h"
+#include "test_names.h"
 
 namespace vk {
 namespace {
@@ -46,6 +47,10 @@ struct ShutdownCase {
     // How the host ends: a signal raised at it, or 0 for Quit.
     int signal;
 };
+
+void PrintTo(const ShutdownCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChildShutdownTable : public ::testing::TestWithParam<ShutdownCase> {
   protected:
@@ -107,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Killed outright, the host runs no code: the kernel ends the program
                       // it started, but only that program, not what the program started.
                       ShutdownCase{"Killed", false, SIGKILL}),
-    [](const ::testing::TestParamInfo<ShutdownCase>& c) { return std::string(c.param.name); });
+    testing::ByCaseName());
 
 }  // namespace
 }  // namespace vk

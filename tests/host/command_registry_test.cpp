@@ -117,6 +117,26 @@ TEST(CommandRegistry, RejectsBadCallsWithoutRunningTheCommand) {
                                         "unknown command \"no_such_command\""}));
 }
 
+TEST(CommandRegistry, RefusesASecondCommandUnderATakenName) {
+    TestExecutor executor;
+    CommandRegistry registry(executor);
+    auto answering = [](const char* word) {
+        return [word](const CommandRequest&) { return CommandResult(CommandOutput::json(word)); };
+    };
+    registry.add({"app_info", {}, Runs::OnMainThread, answering("first")});
+    registry.add(
+        {"app_info", {{"extra", ArgType::String}}, Runs::OnMainThread, answering("second")});
+
+    std::optional<CommandResult> answer;
+    registry.dispatch("app_info", {"main", Json::object(), {}, {}},
+                      [&answer](CommandResult r) { answer = std::move(r); });
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(answer->value().value, Json("first"));
+    EXPECT_EQ(registry.problems(),
+              std::vector<std::string>{"the command \"app_info\" is registered twice"});
+    EXPECT_EQ(registry.describe()["commands"][0]["args"], Json::array());
+}
+
 TEST(CommandRegistry, RunsBackgroundCommandsOffTheCallingThreadAndRepliesOnMain) {
     TestExecutor executor;
     CommandRegistry registry(executor);

@@ -140,11 +140,13 @@ struct FakeHost {
     ManagedState state;
     AppHandle app{platform, events, state, AppFolders{}};
     CommandRegistry registry{platform};
+    // Opens its file only when a test calls a database command.
+    SqlStore sql{std::filesystem::temp_directory_path() / "vellumkite-fake-host.db", {}};
 
     FakeHost() {
         state.manage(std::make_unique<CaptureState>());
         state.manage(std::make_unique<TrayState>());
-        registerCommands(registry, app);
+        registerCommands(registry, app, sql);
     }
 
     // Calls a command as the page in window `caller` does and waits for its answer.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "lib/json.h"
+#include "base/json.h"
 #include "llm/llama_runner.h"
 #include "llm/model_folder.h"
 #include "model_test_support.h"

@@ -11,13 +11,14 @@
 #include <regex>
 #include <thread>
 
-#include "lib/json.h"
+#include "base/json.h"
 #include "llm/llama_args.h"
 #include "llm/llama_runner.h"
 #include "llm/model_folder.h"
 #include "model_test_support.h"
 #include "ocr_test_support.h"
 #include "process_test_support.h"
+#include "test_names.h"
 
 namespace vk {
 namespace {
@@ -135,6 +136,23 @@ struct ArgsCase {
     const char* error;  // nullptr: accepted
 };
 
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << "{";
+    for (const auto& arg : c.args) {
+        *os << " \"" << arg << "\"";
+    }
+    *os << " } " << (c.error ? c.error : "accepted");
+}
+
+// "Accepts_Temp_0_7" or "Refuses_Temp": the verdict, then the arguments' words.
+std::string argsCaseName(const ::testing::TestParamInfo<ArgsCase>& c) {
+    std::string name = c.param.error ? "Refuses" : "Accepts";
+    for (const auto& arg : c.param.args) {
+        name += "_" + testing::wordsName(arg);
+    }
+    return name + "_" + std::to_string(c.index);
+}
+
 class LlamaArgsTable : public LlamaRunnerTest, public ::testing::WithParamInterface<ArgsCase> {};
 
 TEST_P(LlamaArgsTable, OnlyAllowedFlagsWithNumbersReachTheProgram) {
@@ -176,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"-s", "-1"}, nullptr},
                       ArgsCase{{"--temp", "1e-3", "-c", "5.", "-n", "+.5"}, nullptr},
                       ArgsCase{{"-s", "INF", "--temp", "nan", "-n", "-Infinity"}, nullptr},
-                      ArgsCase{{}, nullptr}, ArgsCase{kProductArgs, nullptr}));
+                      ArgsCase{{}, nullptr}, ArgsCase{kProductArgs, nullptr}),
+    argsCaseName);
 
 TEST_F(LlamaRunnerTest, ModelNotReadyStopsBeforeAnyFile) {
     arrangeModel(false);
@@ -195,6 +214,10 @@ struct StoppedCase {
     const char* message;
     const char* logged;  // how the program ended, in the log rather than the message
 };
+
+void PrintTo(const StoppedCase& c, std::ostream* os) {
+    *os << c.script.dump();
+}
 
 class LlamaStoppedTable : public LlamaRunnerTest,
                           public ::testing::WithParamInterface<StoppedCase> {};
@@ -225,7 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{Json{{"stderr", "out of memory\n"}, {"signal", SIGTERM}},
                     "The model runtime stopped: out of memory", "ended by signal 15 (SIGTERM)"},
         StoppedCase{Json{{"signal", SIGKILL}},
-                    "The model runtime stopped: ", "ended by signal 9 (SIGKILL)"}));
+                    "The model runtime stopped: ", "ended by signal 9 (SIGKILL)"}),
+    [](const ::testing::TestParamInfo<StoppedCase>& c) {
+        return testing::wordsName(c.param.logged) + "_" + std::to_string(c.index);
+    });
 
 TEST_F(LlamaRunnerTest, DeadlineKillsTheProgramAndItsChildren) {
     const auto pidfile = scratch("pids");

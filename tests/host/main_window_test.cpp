@@ -31,10 +31,6 @@ TEST(MainWindow, OpensOnceThenNavigates) {
 }
 
 TEST(MainWindow, ErrorsArePercentEncodedIntoTheTimelineRoute) {
-    EXPECT_EQ(percentEncode("No display found"), "No%20display%20found");
-    EXPECT_EQ(percentEncode("a-b.c_d~e/f:g"), "a-b.c_d~e%2Ff%3Ag");
-    EXPECT_EQ(percentEncode("é"), "%C3%A9");
-
     testing::TestExecutor executor;
     RecordingWindows windows;
     EventHub events(executor, windows);

@@ -13,6 +13,7 @@
 #include "model_test_server.h"
 #include "model_test_support.h"
 #include "ocr_test_support.h"
+#include "test_names.h"
 
 namespace vk {
 namespace {
@@ -133,6 +134,10 @@ struct FaultCase {
     std::optional<std::size_t> partAfter;  // size of the ".part" left, nullopt: none
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ModelDownloadFaults : public ModelDownloadTest,
                             public ::testing::WithParamInterface<FaultCase> {};
 
@@ -230,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"bytes=5000000-"},
                   ModelState::Missing,
                   std::nullopt}),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+    testing::ByCaseName());
 
 TEST_F(ModelDownloadTest, WrongDigestDeletesThePartAndLeavesTheModelMissing) {
     manifest_.sha256 = testing::sha256Hex("something else");

@@ -7,6 +7,7 @@
 #include "llm/model_folder.h"
 #include "model_test_support.h"
 #include "ocr_test_support.h"
+#include "test_names.h"
 
 namespace vk {
 namespace {
@@ -18,6 +19,10 @@ struct Arrangement {
     bool part;
     ModelState expected;
 };
+
+void PrintTo(const Arrangement& a, std::ostream* os) {
+    *os << a.name;
+}
 
 const Manifest kManifest = testing::testManifest("the model's bytes");
 const std::string kDigest = kManifest.sha256;
@@ -68,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         Arrangement{"ModelWithoutMarker", true, nullptr, false, ModelState::Missing},
         Arrangement{"MarkerWithoutModel", false, kDigest.c_str(), false, ModelState::Missing},
         Arrangement{"EmptyMarker", true, "", false, ModelState::Missing}),
-    [](const ::testing::TestParamInfo<Arrangement>& param) { return param.param.name; });
+    testing::ByCaseName());
 
 TEST(ModelStatus, MissingFolderIsMissingAndStaysMissing) {
     testing::TempFolder folder;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ocr/recognize.h"
+#include "test_names.h"
 
 namespace vk {
 namespace {
@@ -70,7 +71,10 @@ TEST_P(CorpusPicture, IsReadWithFewCharacterErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Smoke, CorpusPicture,
-                         ::testing::Values("invoice", "dashboard-dark", "admin-users", "chat"));
+                         ::testing::Values("invoice", "dashboard-dark", "admin-users", "chat"),
+                         [](const ::testing::TestParamInfo<const char*>& c) {
+                             return testing::wordsName(c.param);
+                         });
 
 }  // namespace
 }  // namespace vk

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/png_codec.h"
+#include "base/png_codec.h"
 #include "ocr/ocr_cli.h"
 #include "ocr/ocr_languages.h"
 #include "ocr_test_support.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vk::testing {
 

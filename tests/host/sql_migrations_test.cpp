@@ -4,7 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/sql_database.h"
+#include "lib/migrations.h"
+#include "shell/sql_database.h"
 #include "sql_test_support.h"
 
 namespace vk {

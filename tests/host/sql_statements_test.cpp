@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/sql_database.h"
+#include "lib/migrations.h"
+#include "shell/sql_database.h"
 #include "sql_test_support.h"
 
 namespace vk {

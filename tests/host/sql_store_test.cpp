@@ -1,4 +1,5 @@
-#include "lib/sql_store.h"
+#include "shell/sql_store.h"
+#include "lib/migrations.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/sql_commands.h"
+#include "shell/sql_commands.h"
 #include "sql_test_support.h"
 #include "test_executor.h"
 

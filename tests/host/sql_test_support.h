@@ -11,8 +11,9 @@
 #include <iterator>
 #include <string>
 
-#include "lib/sql_database.h"
-#include "lib/sql_store.h"
+#include "lib/migrations.h"
+#include "shell/sql_database.h"
+#include "shell/sql_store.h"
 
 namespace vk::testing {
 

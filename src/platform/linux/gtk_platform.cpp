@@ -1,4 +1,6 @@
 // The Linux backend: GTK 3 main loop, WebKitGTK windows, the tray and the clipboard.
+#include "platform/linux/gtk_platform.h"
+
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -95,8 +97,8 @@ class GtkPlatform final : public Platform {
 
 }  // namespace
 
-Result<std::unique_ptr<Platform>> createPlatform(int& argc, char**& argv,
-                                                 const PlatformOptions& options) {
+Result<std::unique_ptr<Platform>> createGtkPlatform(int& argc, char**& argv,
+                                                    const PlatformOptions& options) {
     // Before the toolkit starts: GLib reads the runtime folder once, at its first use.
     auto runtime = std::make_unique<gtk::PrivateRuntimeFolder>();
     if (!gtk_init_check(&argc, &argv)) {

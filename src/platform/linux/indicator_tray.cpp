@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "lib/folders.h"
+#include "base/folders.h"
 #include "platform/linux/accelerator.h"
 
 namespace vk::gtk {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "lib/log.h"
+#include "base/log.h"
 
 namespace vk::gtk {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/log.h"
+#include "base/log.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/screen_settle.h"
 #include "shell/page_address.h"

@@ -1,4 +1,4 @@
-#include "lib/log.h"
+#include "base/log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +28,9 @@ bool debugEnabled() {
     return enabled;
 }
 
-void error(std::string_view message) { write("error", message); }
+void error(std::string_view message) {
+    write("error", message);
+}
 
 void debug(std::string_view message) {
     if (debugEnabled()) {

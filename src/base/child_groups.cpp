@@ -1,4 +1,4 @@
-#include "lib/child_groups.h"
+#include "base/child_groups.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "lib/png_codec.h"
+#include "base/png_codec.h"
 
 #include <png.h>
 

@@ -11,11 +11,13 @@ struct Error {
     std::string message;
 };
 
-inline Error fail(std::string message) { return Error{std::move(message)}; }
+inline Error fail(std::string message) {
+    return Error{std::move(message)};
+}
 
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -27,14 +29,14 @@ public:
     T&& value() && { return std::get<0>(std::move(state_)); }
     const std::string& error() const { return std::get<1>(state_).message; }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 
 // Result of an operation that yields nothing but may fail.
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error.message)), failed_(true) {}
 
@@ -42,7 +44,7 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     std::string error_;
     bool failed_ = false;
 };

@@ -1,4 +1,4 @@
-#include "lib/sql_commands.h"
+#include "shell/sql_commands.h"
 
 namespace vk {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/resources.h"
+#include "base/resources.h"
 
 namespace vk {
 

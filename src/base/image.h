@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace vk {
 

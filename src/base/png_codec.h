@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "lib/image.h"
-#include "lib/result.h"
+#include "base/image.h"
+#include "base/result.h"
 
 namespace vk {
 

@@ -1,4 +1,4 @@
-#include "lib/folders.h"
+#include "base/folders.h"
 
 #include <cstdlib>
 #include <system_error>

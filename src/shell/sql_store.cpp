@@ -1,4 +1,4 @@
-#include "lib/sql_store.h"
+#include "shell/sql_store.h"
 
 #include <atomic>
 #include <condition_variable>

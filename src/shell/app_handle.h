@@ -1,7 +1,7 @@
 #pragma once
 // What commands and callbacks receive from the host: the platform, the event hub,
 // the state objects and the folders. Never part of a command's arguments.
-#include "lib/folders.h"
+#include "base/folders.h"
 #include "shell/events.h"
 #include "shell/managed_state.h"
 #include "shell/platform.h"

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 struct sqlite3;
 
@@ -31,11 +31,6 @@ struct Migration {
     std::string sql;  // several statements, comments allowed
     MigrationKind kind = MigrationKind::Up;
 };
-
-// The application's migrations, in version order, made from the compiled-in files: the
-// version is the number that starts the file name, the description the rest of the name
-// with underscores read as spaces ("003_documents_and_cleaners.sql").
-std::vector<Migration> vellumkiteMigrations();
 
 // Name of the table in which a database records the migrations applied to it.
 inline constexpr const char* kMigrationTable = "vellumkite_migrations";

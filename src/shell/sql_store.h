@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/json.h"
-#include "lib/result.h"
-#include "lib/sql_database.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/sql_database.h"
 
 namespace vk {
 

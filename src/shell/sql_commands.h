@@ -2,8 +2,8 @@
 // The database commands pages call: sql:load, sql:select, sql:execute and sql:close, each
 // answered from the calling window's own connection once its statement has run, and
 // sql:status, which says whether that connection could be opened, and why not.
-#include "lib/sql_store.h"
 #include "shell/command_registry.h"
+#include "shell/sql_store.h"
 
 namespace vk {
 
