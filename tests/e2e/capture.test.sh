@@ -4,4 +4,4 @@
 # no region file) and opens the result panel; "Capture Same Area Again" repeats it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/capture-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/capture-inside-display.sh" "$1"

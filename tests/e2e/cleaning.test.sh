@@ -3,4 +3,4 @@
 # cleans first, so the clipboard never holds the e-mail address, only its labelled blank.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/cleaning-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/cleaning-inside-display.sh" "$1"

@@ -4,4 +4,4 @@
 # the file's path, no shortcut is registered, and the file keeps every byte.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/database-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/database-inside-display.sh" "$1"

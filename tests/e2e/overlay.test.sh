@@ -3,4 +3,4 @@
 # keys are still held, and Escape closes it and releases the frozen picture.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1600x900x24" "$here/lib/overlay-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1600x900x24 -noreset" "$here/lib/overlay-inside-display.sh" "$1"

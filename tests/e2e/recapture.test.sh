@@ -3,4 +3,4 @@
 # or the capture shortcut pressed again) freezes the screen without the old overlay on it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/recapture-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/recapture-inside-display.sh" "$1"

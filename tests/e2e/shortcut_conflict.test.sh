@@ -3,4 +3,4 @@
 # window opens at the settings page with the banner naming the shortcut.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/conflict-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/conflict-inside-display.sh" "$1"

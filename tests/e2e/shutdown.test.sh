@@ -4,4 +4,4 @@
 # prompt file the killed host left behind is removed when the next host starts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/shutdown-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/shutdown-inside-display.sh" "$1"

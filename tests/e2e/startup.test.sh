@@ -5,4 +5,4 @@
 set -euo pipefail
 exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/startup-inside-display.sh" "$exe"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/startup-inside-display.sh" "$exe"

@@ -4,4 +4,4 @@
 # "Quit Vellumkite" ends the process with exit code 0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/lib/tray-inside-display.sh" "$1"
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$here/lib/tray-inside-display.sh" "$1"
