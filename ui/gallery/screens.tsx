@@ -8,7 +8,7 @@ import { CleanerError } from "../cleaners/errors";
 import { ResultPanel } from "../screens/panel/ResultPanel";
 import type { CleanFunction } from "../screens/shared/cleaningController";
 import { WelcomeScreen } from "../screens/welcome/WelcomeScreen";
-import { block, part, table } from "../shared/testing";
+import { block, part, table } from "../structuring/testing";
 import type { CaptureEntry, CleanRecord, Part } from "../shared/types";
 import type { CaptureRow } from "../store/captures";
 import type { Database, SqlRow, SqlValue } from "../store/database";

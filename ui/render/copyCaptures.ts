@@ -3,7 +3,7 @@
 import { host } from "../bridge/commands";
 import { rejectionText } from "../bridge/transport";
 import type { CaptureEntry, FormatId, PartsVersion } from "../shared/types";
-import { partsOf } from "../structuring/entryViews";
+import { partsOf } from "./entryViews";
 import { renderParts } from "./renderParts";
 
 /** The system clipboard as copying needs it; either write may reject with a message. */

@@ -3,7 +3,7 @@
 // enough to be worth another wait.
 import { host } from "../bridge/commands";
 import type { InputLine, Part } from "../shared/types";
-import { countPartLines, countPartWords } from "./counts";
+import { makePart } from "./counts";
 import { NoTextError, StructureFailedError } from "./errors";
 import { stripEndOfText, type ModelRunner } from "./modelRequest";
 import { structureRequest } from "./structureRequest";
@@ -31,18 +31,12 @@ export const runLlama: ModelRunner = ({ prompt, schema, args }) => host.runLlama
 
 async function attempt(lines: readonly InputLine[], answer: AnswerFunction, info: PartInfo): Promise<Part> {
   const blocks = validateStructure(lines, await answer(lines));
-  return {
-    blocks,
-    meta: {
-      wordCount: countPartWords(blocks),
-      lineCount: countPartLines(blocks),
-      blockCount: blocks.length,
-      capturedAt: info.capturedAt.toISOString(),
-      os: info.os,
-      modelId: info.modelId,
-      modelVersion: info.modelVersion,
-    },
-  };
+  return makePart(blocks, {
+    capturedAt: info.capturedAt.toISOString(),
+    os: info.os,
+    modelId: info.modelId,
+    modelVersion: info.modelVersion,
+  });
 }
 
 /** Throws NoTextError for no lines, StructureFailedError after two failed attempts. */

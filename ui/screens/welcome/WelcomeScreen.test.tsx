@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ModelProgress, ModelStatus, ScreenPermission } from "../../bridge/commands";
 import { deliverEvent } from "../../bridge/events";
-import { block, part } from "../../shared/testing";
+import { block, part } from "../../structuring/testing";
 import { saveCapture } from "../../store/captures";
 import { readSetting, writeSetting } from "../../store/settings";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
