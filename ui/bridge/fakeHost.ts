@@ -1,6 +1,7 @@
 // A stand-in host for tests and the screen gallery: answers the page's command requests
 // from a function, the way the real host's scheme does (JSON in and out, failures as
 // status 422 with the message as text).
+import { errorText } from "../shared/errorText";
 
 export interface HostMessage {
   cmd: string;
@@ -10,12 +11,6 @@ export interface HostMessage {
 export type HostAnswer = (message: HostMessage) => unknown;
 
 const COMMAND_PATH = "/__command/";
-
-function failureText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  return "Something went wrong";
-}
 
 let realFetch: typeof fetch | undefined;
 
@@ -44,7 +39,7 @@ export function installFakeHost(answer: HostAnswer): void {
         headers: { "Content-Type": "application/json" },
       });
     } catch (reason) {
-      return new Response(failureText(reason), { status: 422 });
+      return new Response(errorText(reason), { status: 422 });
     }
   };
   globalThis.fetch = fakeFetch as typeof fetch;

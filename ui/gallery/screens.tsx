@@ -1,7 +1,7 @@
 // The result panel and the welcome page in their states, for screenshots: a stand-in host
 // answers the few commands they send, and a small in-memory table answers the store.
 import { useEffect } from "react";
-import type { ModelStatus } from "../bridge/commands";
+import type { ModelStatus } from "../shared/hostTypes";
 import { deliverEvent } from "../bridge/events";
 import { installFakeHost } from "../bridge/fakeHost";
 import { CleanerError } from "../cleaners/errors";

@@ -1,7 +1,7 @@
 // Copying entries to the clipboard. The result is a record, never an exception: the
 // callers show the message or keep it for the result panel.
 import { host } from "../bridge/commands";
-import { rejectionText } from "../bridge/transport";
+import { errorText } from "../shared/errorText";
 import type { CaptureEntry, FormatId, PartsVersion } from "../shared/types";
 import { partsOf } from "./entryViews";
 import { renderParts } from "./renderParts";
@@ -36,7 +36,7 @@ export async function copyCaptures(
     if (rendered.html !== undefined) await clipboard.writeHtml(rendered.html, rendered.text);
     else await clipboard.writeText(rendered.text);
   } catch (error) {
-    return { copied: false, reason: "clipboard", message: `The clipboard refused the copy: ${rejectionText(error)}` };
+    return { copied: false, reason: "clipboard", message: `The clipboard refused the copy: ${errorText(error)}` };
   }
   const words = parts.reduce((sum, part) => sum + part.meta.wordCount, 0);
   return { copied: true, format, words };

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ModelStatus, ShortcutConflict } from "../../bridge/commands";
+import type { ModelStatus, ShortcutConflict } from "../../shared/hostTypes";
 import { block, part } from "../../structuring/testing";
 import { saveCapture } from "../../store/captures";
 import { DatabaseError, type DatabaseProblem } from "../../store/database";

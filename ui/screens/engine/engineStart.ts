@@ -3,7 +3,8 @@
 // retention period, at start and every six hours. Nothing here is shown; failures go to
 // error reporting only, except a database that is out of use: captures cannot be saved
 // then, so the shortcuts stay unregistered and the main window opens to say why.
-import { host, type ShortcutConflict } from "../../bridge/commands";
+import { host } from "../../bridge/commands";
+import type { ShortcutConflict } from "../../shared/hostTypes";
 import { reportError } from "../../bridge/errorReporting";
 import { emitChange } from "../../components/emitChange";
 import { accelPlainText } from "../../components/keyCaps";

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { host } from "../../bridge/commands";
 import { listen } from "../../bridge/events";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import { onChange } from "../../components/onChange";
 import { showToast } from "../../components/toasts";
 import { ToastHost } from "../../components/ToastHost";

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import type { CaptureMode } from "../../bridge/commands";
+import type { CaptureMode } from "../../shared/hostTypes";
 import { KeyCaps } from "../../components/KeyCaps";
 import { Spinner } from "../../components/Spinner";
 import { StateMessage } from "../../components/StateMessage";

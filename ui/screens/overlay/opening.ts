@@ -1,7 +1,7 @@
 // What the overlay does when it opens: check the model, fetch the frozen screenshot and,
 // for "Capture Same Area Again", bring back the remembered region if it still fits.
-import type { CaptureMode } from "../../bridge/commands";
-import { errorText } from "../../components/errorText";
+import type { CaptureMode } from "../../shared/hostTypes";
+import { errorText } from "../../shared/errorText";
 import { readLastRegion } from "../../store/settings";
 import type { OverlayDeps } from "./deps";
 import { regionFits, type Selection, type View } from "./geometry";

@@ -1,8 +1,8 @@
 // One region from the overlay to the clipboard: remember it, have the host cut and read
 // it, structure the lines, then either hand the part to the collect session or save it,
 // copy it (unless cleaners will run first in the panel) and open the result panel.
-import type { CaptureMode } from "../../bridge/commands";
-import { errorText } from "../../components/errorText";
+import type { CaptureMode } from "../../shared/hostTypes";
+import { errorText } from "../../shared/errorText";
 import { copyCaptures } from "../../render/copyCaptures";
 import { getCapture, saveCapture } from "../../store/captures";
 import { databaseProblemOf } from "../../store/database";

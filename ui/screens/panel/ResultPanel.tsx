@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
 import { cleanReportSummary } from "../../cleaners/report";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import { Icon } from "../../components/Icon";
 import { isModalOpen } from "../../components/modalState";
 import { ProgressBar } from "../../components/ProgressBar";

@@ -4,7 +4,7 @@
 import { activeCleaners, CleanAbortedError, cleanEntry, cleaningProgressLine, isCleanRecordCurrent } from "../../cleaners";
 import type { CleanEntryOptions } from "../../cleaners";
 import { emitChange, type ChangeEvent } from "../../components/emitChange";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import type { CaptureEntry, CleanerId } from "../../shared/types";
 import type { Database } from "../../store/database";
 import { writeSetting } from "../../store/settings";

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import appIcon from "../../../icons/128x128@2x.png";
-import { host, type ModelProgress, type ModelStatus, type ScreenPermission } from "../../bridge/commands";
+import { host } from "../../bridge/commands";
 import { listen } from "../../bridge/events";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import { Icon } from "../../components/Icon";
 import { KeyCaps } from "../../components/KeyCaps";
 import { onChange } from "../../components/onChange";
@@ -12,6 +12,7 @@ import { showToast } from "../../components/toasts";
 import { listCaptures } from "../../store/captures";
 import type { Database } from "../../store/database";
 import { openDatabase } from "../../store/hostDatabase";
+import type { ModelProgress, ModelStatus, ScreenPermission } from "../../shared/hostTypes";
 import { readSettings, writeSetting } from "../../store/settings";
 import { gigabytes } from "../shared/gigabytes";
 import "./welcome.css";
