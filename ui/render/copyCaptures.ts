@@ -1,6 +1,5 @@
-// Copying entries to the clipboard. The result is a record, never an exception: the
-// callers show the message or keep it for the result panel.
-import { host } from "../bridge/commands";
+// Copying entries to the clipboard the caller hands in. The result is a record, never an
+// exception: the callers show the message or keep it for the result panel.
 import { errorText } from "../shared/errorText";
 import type { CaptureEntry, FormatId, PartsVersion } from "../shared/types";
 import { partsOf } from "./entryViews";
@@ -13,11 +12,6 @@ export interface ClipboardWriter {
   writeHtml(html: string, text: string): Promise<unknown>;
 }
 
-export const hostClipboard: ClipboardWriter = {
-  writeText: (text) => host.writeClipboardText(text),
-  writeHtml: (html, text) => host.writeClipboardHtml(html, text),
-};
-
 export type CopyResult =
   | { copied: true; format: FormatId; words: number }
   | { copied: false; reason: "clipboard"; message: string };
@@ -27,8 +21,8 @@ type CopiedEntry = Pick<CaptureEntry, "parts" | "cleaned">;
 export async function copyCaptures(
   entries: readonly CopiedEntry[],
   format: FormatId,
-  version: PartsVersion = "cleaned",
-  clipboard: ClipboardWriter = hostClipboard,
+  version: PartsVersion,
+  clipboard: ClipboardWriter,
 ): Promise<CopyResult> {
   const parts = entries.flatMap((entry) => partsOf(entry, version));
   const rendered = renderParts(parts, format);

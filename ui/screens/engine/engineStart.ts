@@ -6,11 +6,11 @@
 import { host } from "../../bridge/commands";
 import type { ShortcutConflict } from "../../shared/hostTypes";
 import { reportError } from "../../bridge/errorReporting";
-import { emitChange } from "../../components/emitChange";
+import { emitChange } from "../../bridge/changes";
 import { accelPlainText } from "../../components/keyCaps";
 import { listCaptures, sweepExpired } from "../../store/captures";
 import { databaseProblem, type Database } from "../../store/database";
-import { openDatabase } from "../../store/hostDatabase";
+import { openDatabase } from "../../bridge/hostDatabase";
 import { readSetting, readSettings, writeSetting } from "../../store/settings";
 
 export const SWEEP_PERIOD_MS = 6 * 60 * 60 * 1000;

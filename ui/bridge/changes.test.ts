@@ -1,9 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { deliverEvent } from "../bridge/events";
-import { emitChange } from "./emitChange";
-import { onChange } from "./onChange";
-import { installFakeHost, removeFakeHost } from "../bridge/fakeHost";
+import { emitChange, onChange } from "./changes";
+import { deliverEvent } from "./events";
+import { installFakeHost, removeFakeHost } from "./fakeHost";
 
 describe("emitChange and onChange", () => {
   afterEach(() => {
