@@ -112,9 +112,20 @@ describe("runPipeline failures", () => {
 
   it.each([
     ["no lines recognised", { lines: [] }, null, NO_TEXT],
-    ["the host's no-text message", "No text found in this selection", null, NO_TEXT],
+    [
+      "a host message that only reads like the no-text error",
+      "No text found in this selection",
+      null,
+      { headline: "Couldn't read this area", sentence: "No text found in this selection" },
+    ],
     ["two answers that do not check out", null, "not json", LAYOUT],
     ["a host failure", "No screenshot is held", null, { headline: "Couldn't read this area", sentence: "No screenshot is held" }],
+    [
+      "a host message that only reads like the structuring failure",
+      "Couldn't structure this capture. Nothing was copied.",
+      null,
+      { headline: "Couldn't read this area", sentence: "Couldn't structure this capture. Nothing was copied." },
+    ],
   ])("%s", async (_, selectionOutcome, answer, expected) => {
     const h = await overlayHarness();
     if (typeof selectionOutcome === "string") h.host.captureSelection.mockRejectedValue(selectionOutcome);

@@ -14,9 +14,6 @@ import type { OverlayDeps } from "./deps";
 import { clipToView, isLargeEnough, type Selection, type View } from "./geometry";
 import { NOTE_TOO_SMALL } from "./overlayState";
 
-const NO_TEXT_MESSAGE = "No text found in this selection";
-const STRUCTURE_FAILED_MESSAGE = "Couldn't structure this capture. Nothing was copied.";
-
 /** The selection to read (the part of it on the page), or the note that replaces the hint. */
 export function selectionToRead(selection: Selection, view: View): { selection: Selection } | { note: string } {
   const onPage = clipToView(selection, view);
@@ -28,16 +25,19 @@ export interface PipelineFailure {
   sentence: string;
 }
 
-/** The error card's texts for a failure of the pipeline. */
+/**
+ * The error card's texts for a failure of the pipeline. Failures are told apart by their
+ * class, never by their text: a host message that happens to read like one of these is
+ * still a host failure and is shown as it is.
+ */
 export function pipelineFailure(failure: unknown): PipelineFailure {
-  const text = errorText(failure);
-  if (failure instanceof NoTextError || text === NO_TEXT_MESSAGE) {
+  if (failure instanceof NoTextError) {
     return {
       headline: "No text found here",
       sentence: "Try a larger area, or one where the text is sharper. Nothing was copied.",
     };
   }
-  if (text === STRUCTURE_FAILED_MESSAGE) {
+  if (failure instanceof StructureFailedError) {
     return {
       headline: "Couldn't lay this out",
       sentence:
@@ -50,7 +50,7 @@ export function pipelineFailure(failure: unknown): PipelineFailure {
   if (problem) {
     return { headline: "Couldn't save this capture", sentence: `${problem.message.replace(/\.$/, "")}. Nothing was copied.` };
   }
-  return { headline: "Couldn't read this area", sentence: text };
+  return { headline: "Couldn't read this area", sentence: errorText(failure) };
 }
 
 /** Host commands reject with their message; an error object here is a fault of the page. */
