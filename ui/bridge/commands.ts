@@ -15,8 +15,30 @@ import type {
 import { listen } from "./events";
 import { invokeJson, invokeRaw } from "./transport";
 
+let appInfoAnswer: Promise<AppInfo> | null = null;
+
+/**
+ * The host's version and system word cannot change while a page lives, so a page asks for
+ * them once and every later caller shares that answer. A failed asking is not kept: the
+ * next caller asks again.
+ */
+function appInfo(): Promise<AppInfo> {
+  if (appInfoAnswer) return appInfoAnswer;
+  const asking = invokeJson<AppInfo>("app_info");
+  appInfoAnswer = asking;
+  asking.catch(() => {
+    if (appInfoAnswer === asking) appInfoAnswer = null;
+  });
+  return asking;
+}
+
+/** Drops the answers this page keeps, as for a page that starts afresh with another host. */
+export function forgetHostAnswers(): void {
+  appInfoAnswer = null;
+}
+
 export const host = {
-  appInfo: () => invokeJson<AppInfo>("app_info"),
+  appInfo,
   screenPermission: () => invokeJson<ScreenPermission>("screen_permission"),
   openScreenSettings: () => invokeJson<null>("open_screen_settings"),
   openMain: (route: string) => invokeJson<null>("open_main", { route }),

@@ -2,6 +2,7 @@
 // from a function, the way the real host's scheme does (JSON in and out, failures as
 // status 422 with the message as text).
 import { errorText } from "../shared/errorText";
+import { forgetHostAnswers } from "./commands";
 
 export interface HostMessage {
   cmd: string;
@@ -20,9 +21,13 @@ export function removeFakeHost(): void {
   realFetch = undefined;
 }
 
-/** Makes `fetch` answer JSON commands with `answer`; any other request is refused. */
+/**
+ * Makes `fetch` answer JSON commands with `answer`; any other request is refused. A new
+ * stand-in is a new host, so the answers the page kept from the last one are dropped.
+ */
 export function installFakeHost(answer: HostAnswer): void {
   realFetch ??= globalThis.fetch;
+  forgetHostAnswers();
   const fakeFetch = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
     const address = typeof input === "string" ? input : input instanceof URL ? input.pathname : input.url;
     const at = address.indexOf(COMMAND_PATH);

@@ -9,7 +9,7 @@ import { databaseProblemOf } from "../../store/database";
 import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "../../store/settings";
 import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
-import { structureCapture } from "../../structuring/structureLines";
+import { structureCapture, type ModelIdentity } from "../../structuring/structureLines";
 import type { OverlayDeps } from "./deps";
 import { clipToView, isLargeEnough, type Selection, type View } from "./geometry";
 import { NOTE_TOO_SMALL } from "./overlayState";
@@ -64,14 +64,16 @@ function isUnexpected(failure: unknown): boolean {
 }
 
 /**
- * Reads a selection already checked by `selectionToRead`. Resolves with null once the
- * region has gone where it belongs (the overlay is then closed by itself or by the host),
- * or with the texts of the failure to show.
+ * Reads a selection already checked by `selectionToRead`, structuring it with the model the
+ * overlay found ready when it opened. Resolves with null once the region has gone where it
+ * belongs (the overlay is then closed by itself or by the host), or with the texts of the
+ * failure to show.
  */
 export async function runPipeline(
   selection: Selection,
   view: View,
   mode: CaptureMode,
+  model: ModelIdentity,
   deps: OverlayDeps,
 ): Promise<PipelineFailure | null> {
   try {
@@ -79,12 +81,11 @@ export async function runPipeline(
     const { x, y, w, h } = selection;
     const region: LastRegion = { x, y, w, h, viewW: view.width, viewH: view.height };
     await writeSetting(db, "lastRegion", JSON.stringify(region));
-    const model = await deps.host.modelStatus();
     const recognised = await deps.host.captureSelection({ x, y, w, h, viewWidth: view.width });
     const part = await structureCapture(
       toInputLines(recognised.lines),
       info.os,
-      { id: model.id, version: model.version },
+      model,
       deps.runModel,
     );
 
