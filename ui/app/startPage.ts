@@ -5,7 +5,7 @@ import { host } from "../bridge/commands";
 import { installErrorReporting } from "../bridge/errorReporting";
 import "../bridge/events";
 import { installWindowDragging } from "../bridge/windowDragging";
-import { isFloatingPage, pageRouteOf, type PageRoute } from "./pageRoute";
+import { isFloatingPage, pageRouteOf, type PageRoute } from "../shared/pageRoute";
 
 export function startPage(target: Window): PageRoute {
   installErrorReporting(target);
