@@ -6,7 +6,10 @@ import { forgetHostAnswers } from "./commands";
 
 export interface HostMessage {
   cmd: string;
+  /** The JSON arguments; empty for a command sent raw bytes instead. */
   args: Record<string, unknown>;
+  /** The raw bytes a command was sent instead of JSON arguments (a picture to read). */
+  body?: Uint8Array;
 }
 
 export type HostAnswer = (message: HostMessage) => unknown;
@@ -22,7 +25,7 @@ export function removeFakeHost(): void {
 }
 
 /**
- * Makes `fetch` answer JSON commands with `answer`; any other request is refused. A new
+ * Makes `fetch` answer commands with `answer`; any other request is refused. A new
  * stand-in is a new host, so the answers the page kept from the last one are dropped.
  */
 export function installFakeHost(answer: HostAnswer): void {
@@ -35,10 +38,13 @@ export function installFakeHost(answer: HostAnswer): void {
     const cmd = address.slice(at + COMMAND_PATH.length);
     const body = init?.body;
     // Checked by shape: the page's byte arrays may come from another realm (jsdom's).
-    const text = ArrayBuffer.isView(body) ? new TextDecoder().decode(body) : typeof body === "string" ? body : "";
+    const bytes = ArrayBuffer.isView(body) ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength) : null;
+    const type = new Headers(init?.headers).get("Content-Type");
+    const raw = bytes !== null && type !== null && type !== "application/json";
+    const text = raw ? "" : bytes ? new TextDecoder().decode(bytes) : typeof body === "string" ? body : "";
     const args = (text === "" ? {} : JSON.parse(text)) as Record<string, unknown>;
     try {
-      const result = await answer({ cmd, args });
+      const result = await answer(raw ? { cmd, args, body: bytes } : { cmd, args });
       return new Response(JSON.stringify(result ?? null), {
         status: 200,
         headers: { "Content-Type": "application/json" },
