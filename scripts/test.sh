@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=1
-(cd ui && npx tsc --noEmit -p tsconfig.json && npx vitest run) || status=1
+(cd ui && npx tsc --noEmit -p tsconfig.json && npm run --silent lint && npx vitest run) || status=1
 exit $status

@@ -1,22 +1,11 @@
+// The bundle's entry: starts the window's page and shows the screen its address names.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { host } from "./bridge/commands";
-import "./bridge/events";
-import { installErrorReporting } from "./bridge/errorReporting";
-import { installWindowDragging } from "./bridge/windowDragging";
-import { isFloatingPage, pageRouteOf } from "./app/pageRoute";
 import { PageScreen } from "./app/PageScreen";
+import { startPage } from "./app/startPage";
 import "./styles.css";
 
-installErrorReporting(window);
-installWindowDragging(window);
-
-const route = pageRouteOf(window.location.hash);
-if (isFloatingPage(route)) document.documentElement.classList.add("is-floating");
-host
-  .appInfo()
-  .then((info) => document.documentElement.setAttribute("data-os", info.os))
-  .catch(() => undefined);
+const route = startPage(window);
 
 const root = document.getElementById("root");
 if (root) {

@@ -36,7 +36,7 @@ void registerSqlCommands(CommandRegistry& registry, SqlStore& store) {
                                  replyWith(std::move(reply)));
                   }});
     registry.add({.name = "sql:select",
-                  .args = {{"db", A::String}, {"query", A::String}},
+                  .args = {{"db", A::String}, {"query", A::String}, {"values", A::Any, true}},
                   .runs = Runs::Deferred,
                   .handler = {},
                   .deferred = [&store](const CommandRequest& r, ReplyFn reply) {
@@ -45,7 +45,7 @@ void registerSqlCommands(CommandRegistry& registry, SqlStore& store) {
                                    replyWith(std::move(reply)));
                   }});
     registry.add({.name = "sql:execute",
-                  .args = {{"db", A::String}, {"query", A::String}},
+                  .args = {{"db", A::String}, {"query", A::String}, {"values", A::Any, true}},
                   .runs = Runs::Deferred,
                   .handler = {},
                   .deferred = [&store](const CommandRequest& r, ReplyFn reply) {

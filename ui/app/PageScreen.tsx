@@ -1,9 +1,9 @@
-import type { PageRoute } from "./pageRoute";
 import { EngineScreen } from "../screens/engine/EngineScreen";
 import { MainShell } from "../screens/main/MainShell";
 import { InterimCard } from "../screens/interim/InterimCard";
 import { ResultPanel } from "../screens/panel/ResultPanel";
 import { OverlayScreen } from "../screens/overlay/OverlayScreen";
+import type { PageRoute } from "../shared/pageRoute";
 
 const FLOATING_TITLES: Record<string, string> = {
   collect: "Collect",

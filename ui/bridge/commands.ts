@@ -1,83 +1,44 @@
 // One thin wrapper per host command; pages never build command names themselves.
+import type {
+  AppInfo,
+  CaptureMode,
+  ModelProgress,
+  ModelRequest,
+  ModelStatus,
+  OcrLine,
+  PageRect,
+  RecognitionResult,
+  ScreenPermission,
+  SelectionRequest,
+  ShortcutConflict,
+} from "../shared/hostTypes";
 import { listen } from "./events";
 import { invokeJson, invokeRaw } from "./transport";
 
-export type OsWord = "linux" | "windows" | "macos";
+let appInfoAnswer: Promise<AppInfo> | null = null;
 
-export interface AppInfo {
-  version: string;
-  os: OsWord;
+/**
+ * The host's version and system word cannot change while a page lives, so a page asks for
+ * them once and every later caller shares that answer. A failed asking is not kept: the
+ * next caller asks again.
+ */
+function appInfo(): Promise<AppInfo> {
+  if (appInfoAnswer) return appInfoAnswer;
+  const asking = invokeJson<AppInfo>("app_info");
+  appInfoAnswer = asking;
+  asking.catch(() => {
+    if (appInfoAnswer === asking) appInfoAnswer = null;
+  });
+  return asking;
 }
 
-export type ScreenPermission = "not_required" | "granted" | "denied";
-
-export interface OcrBox {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-export interface OcrLine {
-  text: string;
-  box: OcrBox;
-  confidence: number | null;
-}
-
-export interface RecognitionResult {
-  lines: OcrLine[];
-  width: number;
-  height: number;
-}
-
-export interface LlamaRequest {
-  prompt: string;
-  schema: string;
-  args: string[];
-}
-
-export type CaptureMode = "single" | "collect" | "repeat";
-
-/** A rectangle in the overlay page's pixels. */
-export interface PageRect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-/** What `capture_selection` is given: the rectangle and the page's inner width. */
-export interface SelectionRequest extends PageRect {
-  viewWidth: number;
-}
-
-/** A shortcut that could not be registered, with the reason the host was given. */
-export interface ShortcutConflict {
-  action: "capture" | "collect";
-  accelerator: string;
-  reason: string;
-}
-
-/** The reading model on disk; `state` is "ready" when it can be used. */
-export interface ModelStatus {
-  state: "missing" | "partial" | "ready";
-  id: string;
-  version: string;
-  size: number;
-  error: string | null;
-}
-
-/** The payload of `model-progress`, broadcast while the model downloads. */
-export interface ModelProgress {
-  /** Bytes of the file on disk so far, a resumed part included. */
-  received: number;
-  /** Always the model's full size. */
-  total: number;
-  phase: "downloading" | "verifying" | "ready";
+/** Drops the answers this page keeps, as for a page that starts afresh with another host. */
+export function forgetHostAnswers(): void {
+  appInfoAnswer = null;
 }
 
 export const host = {
-  appInfo: () => invokeJson<AppInfo>("app_info"),
+  appInfo,
   screenPermission: () => invokeJson<ScreenPermission>("screen_permission"),
   openScreenSettings: () => invokeJson<null>("open_screen_settings"),
   openMain: (route: string) => invokeJson<null>("open_main", { route }),
@@ -101,7 +62,7 @@ export const host = {
   closeWindow: (label: string) => invokeJson<null>("close_window", { label }),
   /** Lets the window manager move this window with the pointer while the primary button is held. */
   startDragging: () => invokeJson<null>("shell:start_dragging"),
-  runLlama: (request: LlamaRequest) => invokeJson<string>("run_llama", { ...request }),
+  runLlama: (request: ModelRequest) => invokeJson<string>("run_llama", { ...request }),
   ocrImage: async (png: Uint8Array): Promise<OcrLine[]> =>
     (await (await invokeRaw("ocr_image", png, "image/png")).json()) as OcrLine[],
   writeClipboardText: (text: string) => invokeJson<null>("shell:clipboard_write_text", { text }),

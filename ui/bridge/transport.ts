@@ -3,15 +3,10 @@
 // failure comes back as status 422 with the message as its text. Every failure reaches the
 // caller as one message string.
 
+import { errorText } from "../shared/errorText";
+
 const COMMAND_PATH = "/__command/";
 const HOST_UNREACHABLE = "The Vellumkite host is not reachable from this page";
-
-/** Turns anything a command rejected with into the message shown to the user. */
-export function rejectionText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  return "Something went wrong";
-}
 
 /** Calls a host command with a JSON argument object and resolves with its JSON result. */
 export async function invokeJson<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
@@ -20,7 +15,7 @@ export async function invokeJson<T>(name: string, args: Record<string, unknown> 
   try {
     text = await response.text();
   } catch (reason) {
-    throw rejectionText(reason);
+    throw errorText(reason);
   }
   return (text === "" ? null : JSON.parse(text)) as T;
 }

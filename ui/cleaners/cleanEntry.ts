@@ -2,7 +2,6 @@
 // its clean record in one update. A failed or stopped run leaves the entry as it was.
 import { getCapture, setCleanRecord } from "../store/captures";
 import type { Database } from "../store/database";
-import { runLlama } from "../structuring/structureLines";
 import type { ModelRunner } from "../structuring/modelRequest";
 import type { CaptureEntry, CleanerId, CleanRecord } from "../shared/types";
 import { activeCleaners } from "./catalogue";
@@ -11,7 +10,8 @@ import { throwIfAborted } from "./errors";
 import type { ProgressListener } from "./progress";
 
 export interface CleanEntryOptions {
-  run?: ModelRunner;
+  /** Runs the cleaners' model requests. */
+  run: ModelRunner;
   onProgress?: ProgressListener;
   signal?: AbortSignal;
   /** Current time; the record's `at` is taken when the run finishes. */
@@ -27,7 +27,7 @@ export async function cleanEntry(
   db: Database,
   entry: CaptureEntry,
   cleaners: readonly CleanerId[],
-  options: CleanEntryOptions = {},
+  options: CleanEntryOptions,
 ): Promise<CaptureEntry> {
   const active = activeCleaners(cleaners);
   if (active.length === 0) {
@@ -36,7 +36,7 @@ export async function cleanEntry(
   }
   const { parts, report } = await cleanParts(entry.parts, {
     cleaners: active,
-    run: options.run ?? runLlama,
+    run: options.run,
     onProgress: options.onProgress,
     signal: options.signal,
   });

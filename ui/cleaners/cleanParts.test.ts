@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { block, cleanRecord, part } from "../shared/testing";
+import { block, cleanRecord, part } from "../structuring/testing";
 import type { Part } from "../shared/types";
 import { getCapture, saveCapture, setCleanRecord } from "../store/captures";
 import { openTestDatabase, type TestDatabase } from "../store/testDatabase";

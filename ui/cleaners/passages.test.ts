@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { block, part, table } from "../shared/testing";
+import { block, part, table } from "../structuring/testing";
 import type { Part } from "../shared/types";
 import { buildPassages, formatPassages, groupPassages, type LivePassage } from "./passages";
 import { applyPassageTexts } from "./writeBack";

@@ -1,7 +1,7 @@
 // Writing cleaned passage texts back into a copy of the parts. Untouched parts and
 // blocks are passed on as they are; the original parts are never changed.
 import { boundingBox } from "../structuring/blockContent";
-import { countPartLines, countPartWords } from "../structuring/counts";
+import { makePart } from "../structuring/counts";
 import { normaliseText } from "../structuring/text";
 import type { Block, BlockLine, Part } from "../shared/types";
 import { tableRows, type LivePassage } from "./passages";
@@ -65,14 +65,6 @@ export function applyPassageTexts(parts: readonly Part[], passages: readonly Liv
       const changed = byBlock.get(blockIndex);
       return changed ? applyToBlock(block, changed) : block;
     });
-    return {
-      blocks,
-      meta: {
-        ...part.meta,
-        wordCount: countPartWords(blocks),
-        lineCount: countPartLines(blocks),
-        blockCount: blocks.length,
-      },
-    };
+    return makePart(blocks, part.meta);
   });
 }

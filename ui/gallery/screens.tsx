@@ -1,14 +1,14 @@
 // The result panel and the welcome page in their states, for screenshots: a stand-in host
 // answers the few commands they send, and a small in-memory table answers the store.
 import { useEffect } from "react";
-import type { ModelStatus } from "../bridge/commands";
+import type { ModelStatus } from "../shared/hostTypes";
 import { deliverEvent } from "../bridge/events";
 import { installFakeHost } from "../bridge/fakeHost";
 import { CleanerError } from "../cleaners/errors";
 import { ResultPanel } from "../screens/panel/ResultPanel";
 import type { CleanFunction } from "../screens/shared/cleaningController";
 import { WelcomeScreen } from "../screens/welcome/WelcomeScreen";
-import { block, part, table } from "../shared/testing";
+import { block, part, table } from "../structuring/testing";
 import type { CaptureEntry, CleanRecord, Part } from "../shared/types";
 import type { CaptureRow } from "../store/captures";
 import type { Database, SqlRow, SqlValue } from "../store/database";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { block, cleanRecord, entry, part } from "../shared/testing";
+import { block, cleanRecord, entry, part } from "../structuring/testing";
 import { copyCaptures, type ClipboardWriter } from "./copyCaptures";
 
 type Write = { kind: "text"; text: string } | { kind: "html"; html: string; text: string };

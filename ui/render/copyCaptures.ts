@@ -1,9 +1,8 @@
-// Copying entries to the clipboard. The result is a record, never an exception: the
-// callers show the message or keep it for the result panel.
-import { host } from "../bridge/commands";
-import { rejectionText } from "../bridge/transport";
+// Copying entries to the clipboard the caller hands in. The result is a record, never an
+// exception: the callers show the message or keep it for the result panel.
+import { errorText } from "../shared/errorText";
 import type { CaptureEntry, FormatId, PartsVersion } from "../shared/types";
-import { partsOf } from "../structuring/entryViews";
+import { partsOf } from "./entryViews";
 import { renderParts } from "./renderParts";
 
 /** The system clipboard as copying needs it; either write may reject with a message. */
@@ -12,11 +11,6 @@ export interface ClipboardWriter {
   /** Offers HTML with a plain-text alternative for applications that cannot take HTML. */
   writeHtml(html: string, text: string): Promise<unknown>;
 }
-
-export const hostClipboard: ClipboardWriter = {
-  writeText: (text) => host.writeClipboardText(text),
-  writeHtml: (html, text) => host.writeClipboardHtml(html, text),
-};
 
 export type CopyResult =
   | { copied: true; format: FormatId; words: number }
@@ -27,8 +21,8 @@ type CopiedEntry = Pick<CaptureEntry, "parts" | "cleaned">;
 export async function copyCaptures(
   entries: readonly CopiedEntry[],
   format: FormatId,
-  version: PartsVersion = "cleaned",
-  clipboard: ClipboardWriter = hostClipboard,
+  version: PartsVersion,
+  clipboard: ClipboardWriter,
 ): Promise<CopyResult> {
   const parts = entries.flatMap((entry) => partsOf(entry, version));
   const rendered = renderParts(parts, format);
@@ -36,7 +30,7 @@ export async function copyCaptures(
     if (rendered.html !== undefined) await clipboard.writeHtml(rendered.html, rendered.text);
     else await clipboard.writeText(rendered.text);
   } catch (error) {
-    return { copied: false, reason: "clipboard", message: `The clipboard refused the copy: ${rejectionText(error)}` };
+    return { copied: false, reason: "clipboard", message: `The clipboard refused the copy: ${errorText(error)}` };
   }
   const words = parts.reduce((sum, part) => sum + part.meta.wordCount, 0);
   return { copied: true, format, words };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { block, table } from "../shared/testing";
+import { block, table } from "../structuring/testing";
 import { escapeMarkdown, escapeMarkdownCell, renderMarkdown } from "./markdown";
 
 describe("Markdown escaping", () => {

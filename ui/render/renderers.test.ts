@@ -1,6 +1,6 @@
 // Behaviour shared across formats, and the rich format's HTML.
 import { describe, expect, it } from "vitest";
-import { block, part, table } from "../shared/testing";
+import { block, part, table } from "../structuring/testing";
 import { type Block, FORMAT_IDS, type HeadingLevel } from "../shared/types";
 import { OUTPUT_FORMATS } from "./formats";
 import { escapeHtml, renderHtml } from "./html";

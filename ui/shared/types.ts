@@ -1,7 +1,7 @@
 // Records shared by structuring, rendering, cleaning and the captures store. The block
 // tree defined here is what `tree_json` holds, so field order matters: objects are
 // built in the order declared and serialised as they are.
-import type { OcrBox, OcrLine, RecognitionResult } from "../bridge/commands";
+import type { OcrBox, OcrLine, RecognitionResult } from "./hostTypes";
 
 export type { OcrBox, OcrLine, RecognitionResult };
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { renderParts } from "../render/renderParts";
-import { block, cleanRecord, part, table } from "../shared/testing";
+import { block, cleanRecord, part, table } from "../structuring/testing";
 import type { Part } from "../shared/types";
 import {
   countExpired,

@@ -1,6 +1,6 @@
 // The timeline's persistence: single statements over the `captures` table. The operations
 // keep no state; after a change the calling screen tells the other windows.
-import { partTotals } from "../structuring/counts";
+import { partTotals } from "../render/entryViews";
 import type { CaptureEntry, CaptureKind, CleanRecord, FormatId, Part } from "../shared/types";
 import { StoreError, type Database } from "./database";
 

@@ -1,7 +1,7 @@
 // The connection a window's store operations run on: single statements with positional
 // `?` values, answered with rows keyed by column name or alias, or with what a statement
-// changed. The default connection goes through the host's SQL bridge; tests use SQLite
-// compiled for Node through the same interface.
+// changed. The product's connection goes through the host's SQL bridge (the bridge
+// module makes it); tests use SQLite compiled for Node through the same interface.
 
 /** A value bound to a `?`: never spliced into the statement's text. */
 export type SqlValue = string | number | boolean | null;

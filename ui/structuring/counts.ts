@@ -1,7 +1,7 @@
-// Word, line and block counts of parts; the captures store keeps these totals beside
-// the plain rendering so the timeline can show and search them without re-reading trees.
-import type { Block, Part } from "../shared/types";
-import { renderParts } from "../render/renderParts";
+// Word, line and block counts of parts, and the one way a part record is made: every
+// producer (structuring, cleaning, documents, test builders) gets the same counts, so
+// the timeline's totals never depend on who built the part.
+import type { Block, Part, PartMeta } from "../shared/types";
 import { blockCells, blockText, listItems } from "./blockContent";
 import { countWords } from "./text";
 
@@ -20,22 +20,18 @@ export function countPartLines(blocks: readonly Block[]): number {
   return blocks.reduce((sum, block) => sum + blockCells(block).length, 0);
 }
 
-export interface PartTotals {
-  words: number;
-  lines: number;
-  blocks: number;
-  /** Plain rendering of all parts, joined the way copies join them. */
-  plain: string;
-}
+/** Where a part came from: its metadata without the counts, which are always recomputed. */
+export type PartOrigin = Omit<PartMeta, "wordCount" | "lineCount" | "blockCount">;
 
-export function partTotals(parts: readonly Part[]): PartTotals {
-  let words = 0;
-  let lines = 0;
-  let blocks = 0;
-  for (const { meta } of parts) {
-    words += meta.wordCount;
-    lines += meta.lineCount;
-    blocks += meta.blockCount;
-  }
-  return { words, lines, blocks, plain: renderParts(parts, "plain").text };
+/**
+ * A part of these blocks with counts taken from them. `origin` may be an earlier part's
+ * metadata: its counts are replaced and everything else is kept. The counts come first,
+ * as `tree_json` has always stored them.
+ */
+export function makePart(blocks: Block[], origin: PartOrigin): Part {
+  const meta: PartMeta = { wordCount: 0, lineCount: 0, blockCount: 0, ...origin };
+  meta.wordCount = countPartWords(blocks);
+  meta.lineCount = countPartLines(blocks);
+  meta.blockCount = blocks.length;
+  return { blocks, meta };
 }

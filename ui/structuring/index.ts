@@ -3,7 +3,6 @@ export * from "./text";
 export * from "./listMarkers";
 export * from "./blockContent";
 export * from "./counts";
-export * from "./entryViews";
 export * from "./inputLines";
 export * from "./errors";
 export * from "./parseAnswer";

@@ -1,13 +1,9 @@
 // Requests to the on-device model, shared by structuring and every cleaner: the chat
 // wrapper the shipped model was trained on, the inference program's arguments, and
 // reading its answer back.
+import type { ModelRequest } from "../shared/hostTypes";
 
-/** What the model runner receives: prompt, compact schema text and program arguments. */
-export interface ModelRequest {
-  prompt: string;
-  schema: string;
-  args: string[];
-}
+export type { ModelRequest };
 
 /** Runs one model request and resolves with the generated text. */
 export type ModelRunner = (request: ModelRequest) => Promise<string>;

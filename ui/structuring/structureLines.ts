@@ -1,9 +1,8 @@
 // Recognised lines to one checked part. The model is asked at most twice with the same
 // request: a rejected answer is usually a one-off slip, and a third try rarely helps
 // enough to be worth another wait.
-import { host } from "../bridge/commands";
 import type { InputLine, Part } from "../shared/types";
-import { countPartLines, countPartWords } from "./counts";
+import { makePart } from "./counts";
 import { NoTextError, StructureFailedError } from "./errors";
 import { stripEndOfText, type ModelRunner } from "./modelRequest";
 import { structureRequest } from "./structureRequest";
@@ -27,22 +26,14 @@ export interface ModelIdentity {
 
 const ATTEMPTS = 2;
 
-export const runLlama: ModelRunner = ({ prompt, schema, args }) => host.runLlama({ prompt, schema, args });
-
 async function attempt(lines: readonly InputLine[], answer: AnswerFunction, info: PartInfo): Promise<Part> {
   const blocks = validateStructure(lines, await answer(lines));
-  return {
-    blocks,
-    meta: {
-      wordCount: countPartWords(blocks),
-      lineCount: countPartLines(blocks),
-      blockCount: blocks.length,
-      capturedAt: info.capturedAt.toISOString(),
-      os: info.os,
-      modelId: info.modelId,
-      modelVersion: info.modelVersion,
-    },
-  };
+  return makePart(blocks, {
+    capturedAt: info.capturedAt.toISOString(),
+    os: info.os,
+    modelId: info.modelId,
+    modelVersion: info.modelVersion,
+  });
 }
 
 /** Throws NoTextError for no lines, StructureFailedError after two failed attempts. */
@@ -60,12 +51,12 @@ export async function structureLines(lines: readonly InputLine[], answer: Answer
   throw new StructureFailedError(lastError);
 }
 
-/** Structures one captured area with the on-device model (or the given runner). */
+/** Structures one captured area with the model the runner stands for. */
 export async function structureCapture(
   lines: readonly InputLine[],
   os: string,
   model: ModelIdentity,
-  run: ModelRunner = runLlama,
+  run: ModelRunner,
 ): Promise<Part> {
   const capturedAt = new Date();
   const answer: AnswerFunction = async (asked) => stripEndOfText(await run(structureRequest(asked)));

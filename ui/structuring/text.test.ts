@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { block, table } from "../shared/testing";
+import { block, table } from "./testing";
 import { blockText, boundingBox, codeText, padRows, tableCellTexts } from "./blockContent";
-import { countPartLines, countPartWords } from "./counts";
+import { countPartLines, countPartWords, makePart } from "./counts";
 import { listItemText } from "./listMarkers";
 import { countWords, joinLines, normaliseText, splitWords, trimTrailingWhitespace } from "./text";
 
@@ -131,5 +131,28 @@ describe("part counts", () => {
   ])("%s", (_, blocks, words, lines) => {
     expect(countPartWords(blocks)).toBe(words);
     expect(countPartLines(blocks)).toBe(lines);
+  });
+});
+
+describe("makePart", () => {
+  const origin = { capturedAt: "2025-01-02T03:04:05.678Z", os: "linux", modelId: "m", modelVersion: "1" };
+
+  it("stores the counts first, then where the part came from", () => {
+    const made = makePart([block("paragraph", ["two words"]), table([["a", "b"]])], origin);
+    expect(JSON.stringify(made.meta)).toBe(
+      '{"wordCount":4,"lineCount":3,"blockCount":2,"capturedAt":"2025-01-02T03:04:05.678Z","os":"linux","modelId":"m","modelVersion":"1"}',
+    );
+  });
+
+  it("recounts from the blocks when given an earlier part's metadata, keeping its source", () => {
+    const source = { kind: "document" as const, format: "pdf", name: "a.pdf", pages: 2, ocrPages: 1 };
+    const stale = { wordCount: 99, lineCount: 99, blockCount: 99, ...origin, source };
+    expect(makePart([block("heading", ["Title"])], stale).meta).toEqual({
+      wordCount: 1,
+      lineCount: 1,
+      blockCount: 1,
+      ...origin,
+      source,
+    });
   });
 });

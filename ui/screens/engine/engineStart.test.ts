@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ModelStatus, ShortcutConflict } from "../../bridge/commands";
-import { block, part } from "../../shared/testing";
+import type { ModelStatus, ShortcutConflict } from "../../shared/hostTypes";
+import { block, part } from "../../structuring/testing";
 import { saveCapture } from "../../store/captures";
 import { DatabaseError, type DatabaseProblem } from "../../store/database";
 import { readSetting, writeSetting } from "../../store/settings";

@@ -3,13 +3,14 @@
 // retention period, at start and every six hours. Nothing here is shown; failures go to
 // error reporting only, except a database that is out of use: captures cannot be saved
 // then, so the shortcuts stay unregistered and the main window opens to say why.
-import { host, type ShortcutConflict } from "../../bridge/commands";
+import { host } from "../../bridge/commands";
+import type { ShortcutConflict } from "../../shared/hostTypes";
 import { reportError } from "../../bridge/errorReporting";
-import { emitChange } from "../../components/emitChange";
+import { emitChange } from "../../bridge/changes";
 import { accelPlainText } from "../../components/keyCaps";
 import { listCaptures, sweepExpired } from "../../store/captures";
 import { databaseProblem, type Database } from "../../store/database";
-import { openDatabase } from "../../store/hostDatabase";
+import { openDatabase } from "../../bridge/hostDatabase";
 import { readSetting, readSettings, writeSetting } from "../../store/settings";
 
 export const SWEEP_PERIOD_MS = 6 * 60 * 60 * 1000;

@@ -1,6 +1,6 @@
 import { useId, useState, type FormEvent } from "react";
 import { host } from "../../bridge/commands";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import { Icon } from "../../components/Icon";
 import { Spinner } from "../../components/Spinner";
 import { FEEDBACK_MAX_CHARS, feedbackProblem } from "./feedback";

@@ -1,18 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { host } from "../../bridge/commands";
 import { listen } from "../../bridge/events";
-import { errorText } from "../../components/errorText";
-import { onChange } from "../../components/onChange";
+import { errorText } from "../../shared/errorText";
+import { onChange } from "../../bridge/changes";
 import { showToast } from "../../components/toasts";
 import { ToastHost } from "../../components/ToastHost";
+import { mainRouteOf, type MainPage, type MainRoute } from "../../shared/pageRoute";
 import { databaseProblem, type DatabaseProblem } from "../../store/database";
-import { openDatabase } from "../../store/hostDatabase";
+import { openDatabase } from "../../bridge/hostDatabase";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { readStoredShortcut, type ShortcutReader } from "./captureShortcut";
 import { DatabaseProblemBanner } from "./DatabaseProblemBanner";
 import { FeedbackPage } from "./FeedbackPage";
 import { SettingsPage, TimelinePage } from "./MainPages";
-import { routeOf, type MainPage, type MainRoute } from "./routeOf";
 import { Sidebar } from "./Sidebar";
 
 interface Props {
@@ -38,7 +38,7 @@ interface ShownRoute extends MainRoute {
  * file, and the capture and document buttons are off.
  */
 export function MainShell({ initialRoute, readShortcut = readStoredShortcut, checkDatabase = checkHostDatabase }: Props) {
-  const [shown, setShown] = useState<ShownRoute>(() => ({ ...routeOf(initialRoute), visit: 0 }));
+  const [shown, setShown] = useState<ShownRoute>(() => ({ ...mainRouteOf(initialRoute), visit: 0 }));
   const [os, setOs] = useState<string | null>(null);
   const [shortcut, setShortcut] = useState<string | null>(null);
   const [problem, setProblem] = useState<DatabaseProblem | null>(null);
@@ -57,7 +57,7 @@ export function MainShell({ initialRoute, readShortcut = readStoredShortcut, che
 
   const go = useCallback((next: MainRoute) => setShown((prev) => ({ ...next, visit: prev.visit + 1 })), []);
 
-  useEffect(() => listen<unknown>("navigate", (payload) => go(routeOf(typeof payload === "string" ? payload : ""))), [go]);
+  useEffect(() => listen<unknown>("navigate", (payload) => go(mainRouteOf(typeof payload === "string" ? payload : ""))), [go]);
 
   useEffect(() => {
     let live = true;

@@ -1,7 +1,7 @@
 import { Icon } from "../../components/Icon";
 import { KeyCaps } from "../../components/KeyCaps";
 import type { IconName } from "../../components/icons";
-import type { MainPage } from "./routeOf";
+import type { MainPage } from "../../shared/pageRoute";
 
 interface Props {
   route: MainPage;

@@ -1,6 +1,6 @@
 // Where the sidebar gets the capture shortcut from: the window's settings. The shell takes
 // the reader as a parameter so that it can be shown without a database.
-import { openDatabase } from "../../store/hostDatabase";
+import { openDatabase } from "../../bridge/hostDatabase";
 import { readSettings } from "../../store/settings";
 
 /** Reads the `captureShortcut` setting for the given system word. */

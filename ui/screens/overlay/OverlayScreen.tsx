@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import type { CaptureMode } from "../../bridge/commands";
+import type { CaptureMode } from "../../shared/hostTypes";
 import { KeyCaps } from "../../components/KeyCaps";
 import { Spinner } from "../../components/Spinner";
 import { StateMessage } from "../../components/StateMessage";
+import type { ModelIdentity } from "../../structuring/structureLines";
 import { hostOverlayDeps, type OverlayDeps } from "./deps";
 import { labelPlace, rectBetween, sizeText, type Point, type Selection, type View } from "./geometry";
 import { keyAction } from "./keys";
@@ -39,6 +40,8 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
   const stateRef = useRef(state);
   const selectionRef = useRef(selection);
   const dragStart = useRef<Point | null>(null);
+  // The ready model found on opening; every reading of this page structures with it.
+  const model = useRef<ModelIdentity | null>(null);
   const live = useRef(true);
 
   const setState = useCallback((next: OverlayState) => {
@@ -52,7 +55,8 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
 
   const read = useCallback(
     async (chosen: Selection) => {
-      if (stateRef.current.name === "working") return;
+      const readWith = model.current;
+      if (stateRef.current.name === "working" || !readWith) return;
       const view = pageView();
       const checked = selectionToRead(chosen, view);
       dragStart.current = null;
@@ -64,7 +68,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
       }
       setSelection(checked.selection);
       setState({ name: "working" });
-      const failure = await runPipeline(checked.selection, view, mode, deps);
+      const failure = await runPipeline(checked.selection, view, mode, readWith, deps);
       if (live.current && failure) setState({ name: "error", ...failure });
     },
     [deps, mode, setSelection, setState],
@@ -77,6 +81,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
     void openOverlay(mode, pageView(), deps).then((opening) => {
       if (!active) return;
       setOs(opening.os);
+      model.current = opening.model ?? null;
       if (opening.screenshot) {
         url = URL.createObjectURL(opening.screenshot);
         setShotUrl(url);

@@ -1,14 +1,15 @@
 // What the overlay needs from outside itself: the host's commands, the window's database,
 // the model, the clipboard and the events. The screen uses the real ones; tests pass
 // their own.
+import { emitChange } from "../../bridge/changes";
+import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
 import { emitTo } from "../../bridge/events";
-import { emitChange } from "../../components/emitChange";
-import { hostClipboard, type ClipboardWriter } from "../../render/copyCaptures";
+import { openDatabase } from "../../bridge/hostDatabase";
+import type { ClipboardWriter } from "../../render/copyCaptures";
 import type { Part } from "../../shared/types";
 import type { Database } from "../../store/database";
-import { openDatabase } from "../../store/hostDatabase";
 import type { ModelRunner } from "../../structuring/modelRequest";
 
 export type OverlayHost = Pick<
@@ -26,8 +27,8 @@ export type OverlayHost = Pick<
 export interface OverlayDeps {
   host: OverlayHost;
   openDatabase: () => Promise<Database>;
-  /** Runs structuring requests; the host's model program when not given. */
-  runModel?: ModelRunner;
+  /** Runs structuring requests: the host's model program in the product. */
+  runModel: ModelRunner;
   clipboard: ClipboardWriter;
   /** Hands one read region to the open collect session. */
   sendToCollect: (part: Part) => Promise<void>;
@@ -40,6 +41,7 @@ export interface OverlayDeps {
 export const hostOverlayDeps: OverlayDeps = {
   host,
   openDatabase,
+  runModel: host.runLlama,
   clipboard: hostClipboard,
   sendToCollect: (part) => emitTo("collect", "collect-region", part),
   capturesChanged: () => emitChange("captures-changed"),

@@ -1,6 +1,6 @@
 // The selection rectangle on the overlay, in page pixels: dragging, the keyboard, where
 // the size label goes, and whether a remembered region still fits this display.
-import type { PageRect } from "../../bridge/commands";
+import type { PageRect } from "../../shared/hostTypes";
 import type { LastRegion } from "../../store/settings";
 
 export type Selection = PageRect;

@@ -1,8 +1,10 @@
-// What the overlay does when it opens: check the model, fetch the frozen screenshot and,
-// for "Capture Same Area Again", bring back the remembered region if it still fits.
-import type { CaptureMode } from "../../bridge/commands";
-import { errorText } from "../../components/errorText";
+// What the overlay does when it opens: check the model (once per capture: the pipeline
+// structures with the model found here), fetch the frozen screenshot and, for "Capture
+// Same Area Again", bring back the remembered region if it still fits.
+import type { CaptureMode } from "../../shared/hostTypes";
+import { errorText } from "../../shared/errorText";
 import { readLastRegion } from "../../store/settings";
+import type { ModelIdentity } from "../../structuring/structureLines";
 import type { OverlayDeps } from "./deps";
 import { regionFits, type Selection, type View } from "./geometry";
 import {
@@ -20,6 +22,8 @@ export interface Opening {
   screenshot: Blob | null;
   /** The remembered region to read at once (repeat mode, state working). */
   selection: Selection | null;
+  /** The ready model the capture is structured with; absent when the page cannot read. */
+  model?: ModelIdentity;
 }
 
 /** Never fails: every failure becomes the state that shows it. */
@@ -36,15 +40,16 @@ export async function openOverlay(
   try {
     const status = await deps.host.modelStatus();
     if (status.state !== "ready") return { os, state: { name: "no-model" }, screenshot, selection: null };
+    const model: ModelIdentity = { id: status.id, version: status.version };
     screenshot = await deps.host.getScreenshot();
-    if (mode !== "repeat") return { os, state: { name: "select" }, screenshot, selection: null };
+    if (mode !== "repeat") return { os, state: { name: "select" }, screenshot, selection: null, model };
     const region = await readLastRegion(await deps.openDatabase());
     if (region && regionFits(region, view)) {
       const { x, y, w, h } = region;
-      return { os, state: { name: "working" }, screenshot, selection: { x, y, w, h } };
+      return { os, state: { name: "working" }, screenshot, selection: { x, y, w, h }, model };
     }
     const note = region ? NOTE_OTHER_DISPLAY : NOTE_NO_REGION;
-    return { os, state: { name: "select", note }, screenshot, selection: null };
+    return { os, state: { name: "select", note }, screenshot, selection: null, model };
   } catch (failure) {
     return {
       os,

@@ -25,7 +25,7 @@ describe("runPipeline for a single capture", () => {
     const h = await overlayHarness();
     await writeSetting(h.db, "defaultFormat", "markdown");
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
 
     expect(h.jsonSetting("lastRegion")).toEqual({ x: 100, y: 120, w: 400, h: 160, viewW: 1280, viewH: 800 });
     expect(h.host.captureSelection).toHaveBeenCalledWith({ x: 100, y: 120, w: 400, h: 160, viewWidth: 1280 });
@@ -43,7 +43,7 @@ describe("runPipeline for a single capture", () => {
     const h = await overlayHarness();
     h.clipboard.writeText.mockRejectedValue("the clipboard is busy");
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
 
     expect(h.captureCount()).toBe(1);
     expect(h.jsonSetting("lastAutoCopy")).toEqual({
@@ -58,7 +58,7 @@ describe("runPipeline for a single capture", () => {
     const h = await overlayHarness();
     await writeSetting(h.db, "cleaners", ["secrets"]);
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
 
     expect(h.clipboard.writeText).not.toHaveBeenCalled();
     expect(h.clipboard.writeHtml).not.toHaveBeenCalled();
@@ -75,7 +75,7 @@ describe("runPipeline for a single capture", () => {
         query === "SELECT * FROM captures WHERE id = ?" ? Promise.resolve([]) : select(query, values),
     }) as typeof h.db;
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toBeNull();
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
 
     expect(h.captureCount()).toBe(1);
     expect(h.clipboard.writeText).not.toHaveBeenCalled();
@@ -88,7 +88,7 @@ describe("runPipeline in collect mode", () => {
   it("sends the part to the session and closes, saving nothing but the region", async () => {
     const h = await overlayHarness();
 
-    expect(await runPipeline(selection, view, "collect", h.deps)).toBeNull();
+    expect(await runPipeline(selection, view, "collect", READY, h.deps)).toBeNull();
 
     const [part] = vi.mocked(h.deps.sendToCollect).mock.calls[0];
     expect(part.blocks.map((block) => block.type)).toEqual(["heading", "paragraph"]);
@@ -112,16 +112,27 @@ describe("runPipeline failures", () => {
 
   it.each([
     ["no lines recognised", { lines: [] }, null, NO_TEXT],
-    ["the host's no-text message", "No text found in this selection", null, NO_TEXT],
+    [
+      "a host message that only reads like the no-text error",
+      "No text found in this selection",
+      null,
+      { headline: "Couldn't read this area", sentence: "No text found in this selection" },
+    ],
     ["two answers that do not check out", null, "not json", LAYOUT],
     ["a host failure", "No screenshot is held", null, { headline: "Couldn't read this area", sentence: "No screenshot is held" }],
+    [
+      "a host message that only reads like the structuring failure",
+      "Couldn't structure this capture. Nothing was copied.",
+      null,
+      { headline: "Couldn't read this area", sentence: "Couldn't structure this capture. Nothing was copied." },
+    ],
   ])("%s", async (_, selectionOutcome, answer, expected) => {
     const h = await overlayHarness();
     if (typeof selectionOutcome === "string") h.host.captureSelection.mockRejectedValue(selectionOutcome);
     else if (selectionOutcome) h.host.captureSelection.mockResolvedValue({ ...RECOGNISED, ...selectionOutcome });
     if (answer) vi.mocked(h.deps.runModel!).mockResolvedValue(answer);
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toEqual(expected);
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toEqual(expected);
 
     expect(h.jsonSetting("lastRegion")).toMatchObject({ x: 100, viewW: 1280 });
     expect(h.captureCount()).toBe(0);
@@ -135,7 +146,7 @@ describe("runPipeline failures", () => {
     const failure = new DatabaseError("Database error: disk I/O error");
     h.deps.openDatabase = async () => Promise.reject(failure);
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toEqual({
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toEqual({
       headline: "Couldn't read this area",
       sentence: "Database error: disk I/O error",
     });
@@ -156,7 +167,7 @@ describe("runPipeline failures", () => {
       readOnly: problem,
     });
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toEqual({
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toEqual({
       headline: "Couldn't save this capture",
       sentence: "This database was made by a newer version of Vellumkite, so it is only read. Nothing was copied.",
     });
@@ -169,7 +180,7 @@ describe("runPipeline failures", () => {
     const h = await overlayHarness();
     h.host.showPanel.mockRejectedValue("cannot open the panel");
 
-    expect(await runPipeline(selection, view, "single", h.deps)).toEqual({
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toEqual({
       headline: "Couldn't read this area",
       sentence: "cannot open the panel",
     });

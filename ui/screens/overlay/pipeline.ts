@@ -1,21 +1,18 @@
 // One region from the overlay to the clipboard: remember it, have the host cut and read
 // it, structure the lines, then either hand the part to the collect session or save it,
 // copy it (unless cleaners will run first in the panel) and open the result panel.
-import type { CaptureMode } from "../../bridge/commands";
-import { errorText } from "../../components/errorText";
+import type { CaptureMode } from "../../shared/hostTypes";
+import { errorText } from "../../shared/errorText";
 import { copyCaptures } from "../../render/copyCaptures";
 import { getCapture, saveCapture } from "../../store/captures";
 import { databaseProblemOf } from "../../store/database";
 import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "../../store/settings";
 import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
-import { structureCapture } from "../../structuring/structureLines";
+import { structureCapture, type ModelIdentity } from "../../structuring/structureLines";
 import type { OverlayDeps } from "./deps";
 import { clipToView, isLargeEnough, type Selection, type View } from "./geometry";
 import { NOTE_TOO_SMALL } from "./overlayState";
-
-const NO_TEXT_MESSAGE = "No text found in this selection";
-const STRUCTURE_FAILED_MESSAGE = "Couldn't structure this capture. Nothing was copied.";
 
 /** The selection to read (the part of it on the page), or the note that replaces the hint. */
 export function selectionToRead(selection: Selection, view: View): { selection: Selection } | { note: string } {
@@ -28,16 +25,19 @@ export interface PipelineFailure {
   sentence: string;
 }
 
-/** The error card's texts for a failure of the pipeline. */
+/**
+ * The error card's texts for a failure of the pipeline. Failures are told apart by their
+ * class, never by their text: a host message that happens to read like one of these is
+ * still a host failure and is shown as it is.
+ */
 export function pipelineFailure(failure: unknown): PipelineFailure {
-  const text = errorText(failure);
-  if (failure instanceof NoTextError || text === NO_TEXT_MESSAGE) {
+  if (failure instanceof NoTextError) {
     return {
       headline: "No text found here",
       sentence: "Try a larger area, or one where the text is sharper. Nothing was copied.",
     };
   }
-  if (text === STRUCTURE_FAILED_MESSAGE) {
+  if (failure instanceof StructureFailedError) {
     return {
       headline: "Couldn't lay this out",
       sentence:
@@ -50,7 +50,7 @@ export function pipelineFailure(failure: unknown): PipelineFailure {
   if (problem) {
     return { headline: "Couldn't save this capture", sentence: `${problem.message.replace(/\.$/, "")}. Nothing was copied.` };
   }
-  return { headline: "Couldn't read this area", sentence: text };
+  return { headline: "Couldn't read this area", sentence: errorText(failure) };
 }
 
 /** Host commands reject with their message; an error object here is a fault of the page. */
@@ -64,14 +64,16 @@ function isUnexpected(failure: unknown): boolean {
 }
 
 /**
- * Reads a selection already checked by `selectionToRead`. Resolves with null once the
- * region has gone where it belongs (the overlay is then closed by itself or by the host),
- * or with the texts of the failure to show.
+ * Reads a selection already checked by `selectionToRead`, structuring it with the model the
+ * overlay found ready when it opened. Resolves with null once the region has gone where it
+ * belongs (the overlay is then closed by itself or by the host), or with the texts of the
+ * failure to show.
  */
 export async function runPipeline(
   selection: Selection,
   view: View,
   mode: CaptureMode,
+  model: ModelIdentity,
   deps: OverlayDeps,
 ): Promise<PipelineFailure | null> {
   try {
@@ -79,12 +81,11 @@ export async function runPipeline(
     const { x, y, w, h } = selection;
     const region: LastRegion = { x, y, w, h, viewW: view.width, viewH: view.height };
     await writeSetting(db, "lastRegion", JSON.stringify(region));
-    const model = await deps.host.modelStatus();
     const recognised = await deps.host.captureSelection({ x, y, w, h, viewWidth: view.width });
     const part = await structureCapture(
       toInputLines(recognised.lines),
       info.os,
-      { id: model.id, version: model.version },
+      model,
       deps.runModel,
     );
 

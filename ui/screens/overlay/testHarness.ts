@@ -1,7 +1,7 @@
 // A host, model and clipboard for the overlay's tests, over a real in-memory database.
 // Every outside call is noted in `log`, in order, so tests can check what happened when.
 import { vi } from "vitest";
-import type { AppInfo, ModelStatus, RecognitionResult } from "../../bridge/commands";
+import type { AppInfo, ModelStatus, RecognitionResult } from "../../shared/hostTypes";
 import type { ClipboardWriter } from "../../render/copyCaptures";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
 import type { OverlayDeps, OverlayHost } from "./deps";

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CleanAbortedError, CleanerError } from "../../cleaners";
 import type { CleanEntryOptions } from "../../cleaners";
 import type { ClipboardWriter } from "../../render/copyCaptures";
-import { block, cleanRecord, part } from "../../shared/testing";
+import { block, cleanRecord, part } from "../../structuring/testing";
 import type { CaptureEntry, CleanerId, FormatId } from "../../shared/types";
 import { getCapture, saveCapture, setCleanRecord } from "../../store/captures";
 import type { Database } from "../../store/database";

@@ -1,23 +1,24 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
+import { openDatabase } from "../../bridge/hostDatabase";
 import { cleanReportSummary } from "../../cleaners/report";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import { Icon } from "../../components/Icon";
 import { isModalOpen } from "../../components/modalState";
 import { ProgressBar } from "../../components/ProgressBar";
 import { Spinner } from "../../components/Spinner";
 import { StateMessage } from "../../components/StateMessage";
-import { copyCaptures, hostClipboard, type ClipboardWriter } from "../../render/copyCaptures";
+import { copyCaptures, type ClipboardWriter } from "../../render/copyCaptures";
+import { captureTitle, partsOf } from "../../render/entryViews";
 import { outputFormat } from "../../render/formats";
 import { FORMAT_IDS, type CaptureEntry, type FormatId, type PartsVersion } from "../../shared/types";
 import { getCapture } from "../../store/captures";
 import type { Database } from "../../store/database";
-import { openDatabase } from "../../store/hostDatabase";
 import { readSetting, readSettings } from "../../store/settings";
-import { captureTitle, partsOf } from "../../structuring/entryViews";
 import { CleanButton } from "../shared/CleanButton";
-import { CleaningController, type CleanFunction } from "../shared/cleaningController";
+import { CleaningController, cleanWithHostModel, type CleanFunction } from "../shared/cleaningController";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
 import { Preview } from "../shared/Preview";
@@ -29,12 +30,12 @@ import "./panel.css";
 
 export interface PanelServices {
   openDatabase: () => Promise<Database>;
-  /** Cleans an entry; the cleaning pipeline's `cleanEntry` in the product. */
-  clean?: CleanFunction;
+  /** Cleans an entry: the cleaning pipeline with the host's model program in the product. */
+  clean: CleanFunction;
   clipboard: ClipboardWriter;
 }
 
-const productServices: PanelServices = { openDatabase, clipboard: hostClipboard };
+const productServices: PanelServices = { openDatabase, clean: cleanWithHostModel, clipboard: hostClipboard };
 
 interface Status {
   tone: "ok" | "warn" | "err";

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { CleanAbortedError, CleanerError, type CleaningProgress } from "../../cleaners";
 import type { CleanEntryOptions } from "../../cleaners";
-import { block, cleanRecord, entry, part } from "../../shared/testing";
+import { block, cleanRecord, entry, part } from "../../structuring/testing";
 import type { CaptureEntry, CleanerId } from "../../shared/types";
 import type { Database } from "../../store/database";
 import { openTestDatabase } from "../../store/testDatabase";

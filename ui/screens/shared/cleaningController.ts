@@ -1,15 +1,16 @@
 // The cleaning state of one screen that cleans entries: which cleaners are chosen, the run
 // under way with its progress and stop handle, and the last run's failure. Screens read
 // it through `subscribe`/`getState` and drive it with `choose`, `run` and `stop`.
+import { emitChange, type ChangeEvent } from "../../bridge/changes";
+import { host } from "../../bridge/commands";
 import { activeCleaners, CleanAbortedError, cleanEntry, cleaningProgressLine, isCleanRecordCurrent } from "../../cleaners";
 import type { CleanEntryOptions } from "../../cleaners";
-import { emitChange, type ChangeEvent } from "../../components/emitChange";
-import { errorText } from "../../components/errorText";
+import { errorText } from "../../shared/errorText";
 import type { CaptureEntry, CleanerId } from "../../shared/types";
 import type { Database } from "../../store/database";
 import { writeSetting } from "../../store/settings";
 
-/** Cleans one entry and gives it back with its new clean record; `cleanEntry` in the product. */
+/** Cleans one entry and gives it back with its new clean record. */
 export type CleanFunction = (
   db: Database,
   entry: CaptureEntry,
@@ -41,7 +42,16 @@ export interface CleaningControllerOptions {
 
 export const GETTING_READY_LINE = "Getting ready to clean";
 
-const storeCleanersSetting = (db: Database, chosen: readonly CleanerId[]) => writeSetting(db, "cleaners", chosen);
+/** The product's cleaning: the cleaning pipeline with the host's model program. */
+export const cleanWithHostModel: CleanFunction = (db, entry, cleaners, options) =>
+  cleanEntry(db, entry, cleaners, { ...options, run: host.runLlama });
+
+/** What a controller uses unless it is given its own: the product's cleaning, store and events. */
+export const hostCleaningDeps: Required<CleaningControllerOptions> = {
+  clean: cleanWithHostModel,
+  storeChoice: (db, chosen) => writeSetting(db, "cleaners", chosen),
+  emit: emitChange,
+};
 
 export class CleaningController {
   private state: CleaningState = { chosen: [], progress: null, error: null };
@@ -54,9 +64,9 @@ export class CleaningController {
   private readonly emit: (name: ChangeEvent) => void;
 
   constructor(options: CleaningControllerOptions = {}) {
-    this.clean = options.clean ?? cleanEntry;
-    this.storeChoice = options.storeChoice ?? storeCleanersSetting;
-    this.emit = options.emit ?? emitChange;
+    this.clean = options.clean ?? hostCleaningDeps.clean;
+    this.storeChoice = options.storeChoice ?? hostCleaningDeps.storeChoice;
+    this.emit = options.emit ?? hostCleaningDeps.emit;
   }
 
   readonly getState = (): CleaningState => this.state;

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ModelProgress, ModelStatus, ScreenPermission } from "../../bridge/commands";
+import type { ModelProgress, ModelStatus, ScreenPermission } from "../../shared/hostTypes";
 import { deliverEvent } from "../../bridge/events";
-import { block, part } from "../../shared/testing";
+import { block, part } from "../../structuring/testing";
 import { saveCapture } from "../../store/captures";
 import { readSetting, writeSetting } from "../../store/settings";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";

@@ -1,24 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { deliverEvent } from "../bridge/events";
-import { emitChange } from "./emitChange";
-import { errorText } from "./errorText";
-import { onChange } from "./onChange";
-import { installFakeHost, removeFakeHost } from "../bridge/fakeHost";
-
-describe("errorText", () => {
-  it.each([
-    ["No display found", "No display found"],
-    [new Error("Screen capture failed: busy"), "Screen capture failed: busy"],
-    [new TypeError("x is undefined"), "x is undefined"],
-    [{ message: "looks like an error" }, "Something went wrong"],
-    [null, "Something went wrong"],
-    [undefined, "Something went wrong"],
-    [42, "Something went wrong"],
-  ])("%o", (failure, text) => {
-    expect(errorText(failure)).toBe(text);
-  });
-});
+import { emitChange, onChange } from "./changes";
+import { deliverEvent } from "./events";
+import { installFakeHost, removeFakeHost } from "./fakeHost";
 
 describe("emitChange and onChange", () => {
   afterEach(() => {

@@ -1,8 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { block, cleanRecord, entry, part } from "../shared/testing";
-import { partTotals } from "./counts";
-import { captureTitle, capturePlainText, partsOf } from "./entryViews";
-import { toInputLines } from "./inputLines";
+import { block, cleanRecord, entry, part } from "../structuring/testing";
+import { captureTitle, capturePlainText, partsOf, partTotals } from "./entryViews";
 
 const original = [part([block("heading", ["Quarterly", "report"]), block("paragraph", ["Revenue grew for Acme."])])];
 const cleaned = [part([block("heading", ["Quarterly report"]), block("paragraph", ["Revenue grew for [company]."])])];
@@ -55,15 +53,5 @@ describe("partTotals", () => {
       part([block("paragraph", ["Two words"])]),
     ];
     expect(partTotals(parts)).toEqual({ words: 6, lines: 4, blocks: 3, plain: "One\n\n1. a b\n2. c\n\n\n\nTwo words" });
-  });
-});
-
-describe("toInputLines", () => {
-  it("numbers recognised lines in reading order", () => {
-    const box = { x: 0.1, y: 0.2, w: 0.3, h: 0.04 };
-    expect(toInputLines([{ text: "a", box, confidence: null }, { text: "b", box, confidence: 0.5 }])).toEqual([
-      { id: 0, text: "a", box, confidence: null },
-      { id: 1, text: "b", box, confidence: 0.5 },
-    ]);
   });
 });

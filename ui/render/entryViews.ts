@@ -1,10 +1,32 @@
-// How screens read a stored entry: which version of its parts, its plain text, its title.
+// How an entry reads as a whole: the totals and plain text the captures store keeps beside
+// its tree (so the timeline can show and search them without re-reading trees), which
+// version of its parts a view uses, its plain text and its title.
 import type { CaptureEntry, Part, PartsVersion } from "../shared/types";
-import { renderParts } from "../render/renderParts";
+import { renderParts } from "./renderParts";
 
 type EntryView = Pick<CaptureEntry, "parts" | "plainText" | "sourceName" | "cleaned">;
 
 export const EMPTY_CAPTURE_TITLE = "Empty capture";
+
+export interface PartTotals {
+  words: number;
+  lines: number;
+  blocks: number;
+  /** Plain rendering of all parts, joined the way copies join them. */
+  plain: string;
+}
+
+export function partTotals(parts: readonly Part[]): PartTotals {
+  let words = 0;
+  let lines = 0;
+  let blocks = 0;
+  for (const { meta } of parts) {
+    words += meta.wordCount;
+    lines += meta.lineCount;
+    blocks += meta.blockCount;
+  }
+  return { words, lines, blocks, plain: renderParts(parts, "plain").text };
+}
 
 /** The cleaned parts when asked for and present, the original parts otherwise. */
 export function partsOf(entry: Pick<CaptureEntry, "parts" | "cleaned">, version: PartsVersion = "cleaned"): Part[] {

@@ -1,6 +1,5 @@
 // The window's database through the host's SQL bridge: one connection per window, which
 // the host opens (and brings up to date with the migrations) on its first command.
-import { invokeJson } from "../bridge/transport";
 import {
   DatabaseError,
   rememberOpening,
@@ -9,7 +8,8 @@ import {
   type DatabaseProblemCode,
   type ExecuteResult,
   type SqlValue,
-} from "./database";
+} from "../store/database";
+import { invokeJson } from "./transport";
 
 /** The one database of the product, in the per-user configuration folder. */
 export const DATABASE_NAME = "sqlite:vellumkite.db";

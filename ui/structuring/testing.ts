@@ -1,7 +1,7 @@
 // Small builders for tests: blocks and entries from plain texts, with made-up boxes.
-import { countPartLines, countPartWords } from "../structuring/counts";
-import { normaliseText, trimTrailingWhitespace } from "../structuring/text";
-import type { Block, BlockKind, BlockLine, Box, CaptureEntry, CleanRecord, Part } from "./types";
+import type { Block, BlockKind, BlockLine, Box, CaptureEntry, CleanRecord, Part } from "../shared/types";
+import { makePart } from "./counts";
+import { normaliseText, trimTrailingWhitespace } from "./text";
 
 let nextId = 0;
 
@@ -19,18 +19,12 @@ export function table(cells: readonly (readonly string[])[]): Block {
 }
 
 export function part(blocks: Block[]): Part {
-  return {
-    blocks,
-    meta: {
-      wordCount: countPartWords(blocks),
-      lineCount: countPartLines(blocks),
-      blockCount: blocks.length,
-      capturedAt: "2025-01-02T03:04:05.678Z",
-      os: "linux",
-      modelId: "qwen3-4b-instruct-2507",
-      modelVersion: "q4_k_m-1",
-    },
-  };
+  return makePart(blocks, {
+    capturedAt: "2025-01-02T03:04:05.678Z",
+    os: "linux",
+    modelId: "qwen3-4b-instruct-2507",
+    modelVersion: "q4_k_m-1",
+  });
 }
 
 export function entry(parts: Part[], extra: Partial<CaptureEntry> = {}): CaptureEntry {

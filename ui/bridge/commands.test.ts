@@ -1,0 +1,27 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { host } from "./commands";
+import { installFakeHost, removeFakeHost } from "./fakeHost";
+
+afterEach(() => {
+  removeFakeHost();
+});
+
+describe("host.appInfo", () => {
+  it("asks the host once per page, sharing the answer with callers at the same time and later", async () => {
+    const answer = vi.fn(() => ({ version: "0.1.0", os: "linux" }));
+    installFakeHost(answer);
+    const [first, second] = await Promise.all([host.appInfo(), host.appInfo()]);
+    expect(await host.appInfo()).toEqual({ version: "0.1.0", os: "linux" });
+    expect(second).toEqual(first);
+    expect(answer).toHaveBeenCalledTimes(1);
+  });
+
+  it("asks again after a failed asking", async () => {
+    const answer = vi.fn().mockRejectedValueOnce("The host is busy").mockReturnValue({ version: "0.1.0", os: "windows" });
+    installFakeHost(answer);
+    await expect(host.appInfo()).rejects.toBe("The host is busy");
+    expect(await host.appInfo()).toEqual({ version: "0.1.0", os: "windows" });
+    expect(await host.appInfo()).toEqual({ version: "0.1.0", os: "windows" });
+    expect(answer).toHaveBeenCalledTimes(2);
+  });
+});

@@ -1,0 +1,78 @@
+// The records the host's commands take and answer, shared by the bridge that sends them and
+// the modules that work with what comes back (recognised lines, model requests, the model's
+// status). Only types live here: talking to the host is the bridge's business.
+
+export type OsWord = "linux" | "windows" | "macos";
+
+export interface AppInfo {
+  version: string;
+  os: OsWord;
+}
+
+export type ScreenPermission = "not_required" | "granted" | "denied";
+
+export interface OcrBox {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface OcrLine {
+  text: string;
+  box: OcrBox;
+  confidence: number | null;
+}
+
+export interface RecognitionResult {
+  lines: OcrLine[];
+  width: number;
+  height: number;
+}
+
+/** One request to the on-device model: prompt, compact schema text and program arguments. */
+export interface ModelRequest {
+  prompt: string;
+  schema: string;
+  args: string[];
+}
+
+export type CaptureMode = "single" | "collect" | "repeat";
+
+/** A rectangle in the overlay page's pixels. */
+export interface PageRect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+/** What `capture_selection` is given: the rectangle and the page's inner width. */
+export interface SelectionRequest extends PageRect {
+  viewWidth: number;
+}
+
+/** A shortcut that could not be registered, with the reason the host was given. */
+export interface ShortcutConflict {
+  action: "capture" | "collect";
+  accelerator: string;
+  reason: string;
+}
+
+/** The reading model on disk; `state` is "ready" when it can be used. */
+export interface ModelStatus {
+  state: "missing" | "partial" | "ready";
+  id: string;
+  version: string;
+  size: number;
+  error: string | null;
+}
+
+/** The payload of `model-progress`, broadcast while the model downloads. */
+export interface ModelProgress {
+  /** Bytes of the file on disk so far, a resumed part included. */
+  received: number;
+  /** Always the model's full size. */
+  total: number;
+  phase: "downloading" | "verifying" | "ready";
+}
