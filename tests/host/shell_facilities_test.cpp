@@ -2,6 +2,7 @@
 // the browser, and the desktop's answers (and failures) come back as the commands' own.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fake_platform.h"
@@ -14,6 +15,8 @@ struct AddressCase {
     const char* name;
     std::string url;
     const char* refusal;  // nullptr: the address is opened
+
+    friend void PrintTo(const AddressCase& c, std::ostream* out) { *out << '"' << c.url << '"'; }
 };
 
 class OpenUrl : public ::testing::TestWithParam<AddressCase> {};
