@@ -38,6 +38,10 @@ Result<AppFolders> resolveAppFolders(const EnvLookup& env) {
     return AppFolders{*config / kAppIdentifier, *data / kAppIdentifier, *cache / kAppIdentifier};
 }
 
+std::optional<std::filesystem::path> userConfigHome(const EnvLookup& env) {
+    return baseFolder(env, "XDG_CONFIG_HOME", env("HOME"), ".config");
+}
+
 Result<void> ensureFolder(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -32,6 +32,10 @@ std::optional<std::string> processEnv(const char* name);
 // Relative XDG values are ignored, as the XDG rules require.
 Result<AppFolders> resolveAppFolders(const EnvLookup& env = processEnv);
 
+// The user's configuration folder itself (not the application's subfolder): XDG_CONFIG_HOME
+// when it is absolute, else ~/.config; nothing when HOME is unset too.
+std::optional<std::filesystem::path> userConfigHome(const EnvLookup& env = processEnv);
+
 // Creates `dir` and its missing parents; the error is the system's own text.
 Result<void> ensureFolder(const std::filesystem::path& dir);
 

@@ -9,8 +9,10 @@
 #include "shell/displays.h"
 #include "shell/executor.h"
 #include "shell/global_shortcuts.h"
+#include "shell/launch_at_login.h"
 #include "shell/screen_capture.h"
 #include "shell/tray.h"
+#include "shell/url_opener.h"
 #include "shell/window_system.h"
 
 namespace vk {
@@ -25,6 +27,8 @@ class Platform : public Executor {
     virtual const Displays& displays() const = 0;
     virtual const ScreenCapture& screen() const = 0;
     virtual GlobalShortcuts& shortcuts() = 0;
+    virtual UrlOpener& urlOpener() = 0;
+    virtual LaunchAtLogin& launchAtLogin() = 0;
 
     // Connects pages to the host; call once, before the first window is created.
     virtual void attachBridge(const Bridge& bridge) = 0;

@@ -3,6 +3,7 @@
 #include "base/build_info.h"
 #include "base/log.h"
 #include "shell/events.h"
+#include "shell/url_opener.h"
 
 namespace vk {
 
@@ -49,6 +50,33 @@ void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
                   [&app](const CommandRequest& r) {
                       return nothingOr(app.platform.clipboard().writeHtml(
                           r.args["html"].get<std::string>(), r.args["text"].get<std::string>()));
+                  }});
+    // Only web addresses reach the browser: a page must not open local files or scripts.
+    registry.add({"shell:open_url",
+                  {{"url", A::String}},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest& r) {
+                      const auto url = r.args["url"].get<std::string>();
+                      if (auto checked = checkWebAddress(url); !checked) {
+                          return nothingOr(checked);
+                      }
+                      return nothingOr(app.platform.urlOpener().open(url));
+                  }});
+    registry.add({"shell:autostart_enable", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      return nothingOr(app.platform.launchAtLogin().enable());
+                  }});
+    registry.add({"shell:autostart_disable", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      return nothingOr(app.platform.launchAtLogin().disable());
+                  }});
+    registry.add({"shell:autostart_is_enabled",
+                  {},
+                  Runs::OnMainThread,
+                  [&app](const CommandRequest&) -> CommandResult {
+                      auto enabled = app.platform.launchAtLogin().isEnabled();
+                      if (!enabled) {
+                          return Error{enabled.error()};
+                      }
+                      return CommandOutput::json(enabled.value());
                   }});
     registry.add({"app_info", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
                       return CommandResult(CommandOutput::json(

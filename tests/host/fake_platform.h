@@ -1,8 +1,9 @@
 #pragma once
 // A desktop for tests without a display: the recording window system, one display under the
 // pointer, a screen whose pictures are made up, tray hints recorded, and shortcuts the test
-// presses itself (or has refused, as another program holding them would); and the host's
-// commands registered on top of it.
+// presses itself (or has refused, as another program holding them would), a browser that
+// records what it is asked to open, start at login as a flag; and the host's commands
+// registered on top of it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,44 @@ class PressableShortcuts final : public GlobalShortcuts {
     std::map<std::string, std::string> refused;  // accelerator → reason
 };
 
+// Records every address handed to it; fails with `failure` when one is set.
+class RecordingUrlOpener final : public UrlOpener {
+  public:
+    Result<void> open(const std::string& url) override {
+        opened.push_back(url);
+        if (failure) {
+            return fail(*failure);
+        }
+        return {};
+    }
+    std::vector<std::string> opened;
+    std::optional<std::string> failure;
+};
+
+// Start at login as a flag; every operation fails with `failure` when one is set.
+class FakeLaunchAtLogin final : public LaunchAtLogin {
+  public:
+    Result<void> enable() override { return set(true); }
+    Result<void> disable() override { return set(false); }
+    Result<bool> isEnabled() override {
+        if (failure) {
+            return fail(*failure);
+        }
+        return enabled;
+    }
+    bool enabled = false;
+    std::optional<std::string> failure;
+
+  private:
+    Result<void> set(bool on) {
+        if (failure) {
+            return fail(*failure);
+        }
+        enabled = on;
+        return {};
+    }
+};
+
 class FakePlatform final : public Platform {
   public:
     WindowSystem& windows() override { return recording; }
@@ -115,6 +154,8 @@ class FakePlatform final : public Platform {
     const Displays& displays() const override { return screens; }
     const ScreenCapture& screen() const override { return shots; }
     GlobalShortcuts& shortcuts() override { return keys; }
+    UrlOpener& urlOpener() override { return browser; }
+    LaunchAtLogin& launchAtLogin() override { return autostart; }
     void attachBridge(const Bridge&) override {}
     int run() override { return 0; }
     void quit(int) override {}
@@ -131,6 +172,8 @@ class FakePlatform final : public Platform {
     RecordingTray trayIcon;
     NoClipboard clip;
     PressableShortcuts keys;
+    RecordingUrlOpener browser;
+    FakeLaunchAtLogin autostart;
 };
 
 // The host's state objects and commands on the fake desktop.

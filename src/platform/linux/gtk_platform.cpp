@@ -1,4 +1,5 @@
-// The Linux backend: GTK 3 main loop, WebKitGTK windows, the tray and the clipboard.
+// The Linux backend: GTK 3 main loop, WebKitGTK windows, the tray, the clipboard, the
+// default browser and the autostart entry.
 #include "platform/linux/gtk_platform.h"
 
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include "platform/linux/gio_url_opener.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
@@ -14,6 +16,7 @@
 #include "platform/linux/x11_displays.h"
 #include "platform/linux/x11_global_shortcuts.h"
 #include "platform/linux/x11_screen_capture.h"
+#include "platform/linux/xdg_autostart.h"
 #include "shell/platform.h"
 #include "shell/task_pool.h"
 
@@ -56,6 +59,8 @@ class GtkPlatform final : public Platform {
     const Displays& displays() const override { return displays_; }
     const ScreenCapture& screen() const override { return screen_; }
     GlobalShortcuts& shortcuts() override { return shortcuts_; }
+    UrlOpener& urlOpener() override { return urlOpener_; }
+    LaunchAtLogin& launchAtLogin() override { return autostart_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
     void runInBackground(Task task, Lane lane) override { lanes_.run(std::move(task), lane); }
@@ -89,6 +94,8 @@ class GtkPlatform final : public Platform {
     gtk::X11Displays displays_;
     gtk::X11ScreenCapture screen_;
     gtk::X11GlobalShortcuts shortcuts_;
+    gtk::GioUrlOpener urlOpener_;
+    gtk::XdgAutostart autostart_ = gtk::XdgAutostart::forThisProcess();
     int exitCode_ = 0;
     guint quitWatch_ = 0;
     int quitRead_ = -1;

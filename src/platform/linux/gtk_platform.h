@@ -1,6 +1,7 @@
 #pragma once
 // The Linux desktop backend: GTK 3 and WebKitGTK windows, X11 displays, capture and
-// shortcuts, an indicator tray icon and the GTK clipboard.
+// shortcuts, an indicator tray icon, the GTK clipboard, web addresses opened with GIO and
+// start at login through an autostart entry.
 #include <memory>
 
 #include "shell/platform.h"

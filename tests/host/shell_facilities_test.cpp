@@ -1,0 +1,112 @@
+// Opening web pages and starting at login, as pages ask for them: only web addresses reach
+// the browser, and the desktop's answers (and failures) come back as the commands' own.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "fake_platform.h"
+#include "test_names.h"
+
+namespace vk {
+namespace {
+
+struct AddressCase {
+    const char* name;
+    std::string url;
+    const char* refusal;  // nullptr: the address is opened
+
+    friend void PrintTo(const AddressCase& c, std::ostream* out) { *out << '"' << c.url << '"'; }
+};
+
+class OpenUrl : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(OpenUrl, OpensWebAddressesOnlyAndNeverHandsOthersToTheBrowser) {
+    const AddressCase& c = GetParam();
+    testing::FakeHost host;
+    const auto answer = host.call("main", "shell:open_url", Json{{"url", c.url}});
+    if (c.refusal == nullptr) {
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        EXPECT_TRUE(answer.value().value.is_null());
+        EXPECT_EQ(host.platform.browser.opened, std::vector<std::string>{c.url});
+    } else {
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), c.refusal);
+        EXPECT_TRUE(host.platform.browser.opened.empty());
+    }
+}
+
+constexpr const char* kNotWeb = "Only http and https addresses can be opened";
+constexpr const char* kNoHost = "The address names no host";
+constexpr const char* kCharacters =
+    "The address holds spaces or characters that an address cannot hold";
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OpenUrl,
+    ::testing::Values(
+        AddressCase{"PrivacyPage", "https://vellumkite.com/privacy", nullptr},
+        AddressCase{"SchemeInCapitals", "HTTP://Example.COM", nullptr},
+        AddressCase{"PortQueryAndFragment", "http://example.com:8080/a?b=c&d=%20#top", nullptr},
+        AddressCase{"Ipv6Literal", "https://[::1]:8443/", nullptr},
+        AddressCase{"UserPart", "https://guest@example.com/", nullptr},
+        AddressCase{"Empty", "", "No address was given"},
+        AddressCase{"LocalFile", "file:///etc/passwd", kNotWeb},
+        AddressCase{"Script", "javascript:alert(1)", kNotWeb},
+        AddressCase{"DataAddress", "data:text/html,hello", kNotWeb},
+        AddressCase{"SchemeThatOnlyStartsLikeHttp", "httpx://example.com", kNotWeb},
+        AddressCase{"RelativePath", "/privacy", kNotWeb},
+        AddressCase{"SchemeRelative", "//example.com/privacy", kNotWeb},
+        AddressCase{"BareHost", "example.com", kNotWeb},
+        AddressCase{"NoSlashes", "https:example.com", kNoHost},
+        AddressCase{"EmptyHost", "https:///privacy", kNoHost},
+        AddressCase{"OnlyAPort", "http://:80/", kNoHost},
+        AddressCase{"PortNotANumber", "https://example.com:80x/", kNoHost},
+        AddressCase{"UnclosedIpv6", "https://[::1/", kNoHost},
+        AddressCase{"Space", "https://example.com/a b", kCharacters},
+        AddressCase{"LeadingSpace", " https://example.com", kCharacters},
+        AddressCase{"Newline", "https://example.com/\nfile:///etc", kCharacters},
+        AddressCase{"Delete", "https://example.com/\x7f", kCharacters},
+        AddressCase{"NulByte", std::string("https://example.com/\0x", 22), kCharacters},
+        AddressCase{"RawNonAscii", "https://ex\xc3\xa4mple.com/", kCharacters},
+        AddressCase{"BrokenEscape", "https://example.com/%zz", kCharacters}),
+    testing::ByCaseName());
+
+TEST(OpenUrlFailure, TheBrowsersFailureIsTheCommandsError) {
+    testing::FakeHost host;
+    host.platform.browser.failure = "no program opens https addresses";
+    const auto answer =
+        host.call("main", "shell:open_url", Json{{"url", "https://vellumkite.com/privacy"}});
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "no program opens https addresses");
+}
+
+TEST(Autostart, EnableAndDisableAreWhatIsEnabledAnswers) {
+    testing::FakeHost host;
+    const auto isEnabled = [&host] {
+        const auto answer = host.call("main", "shell:autostart_is_enabled");
+        EXPECT_TRUE(answer.ok()) << answer.error();
+        return answer.ok() ? answer.value().value : Json();
+    };
+    EXPECT_EQ(isEnabled(), Json(false));
+    ASSERT_TRUE(host.call("main", "shell:autostart_enable").ok());
+    EXPECT_TRUE(host.platform.autostart.enabled);
+    EXPECT_EQ(isEnabled(), Json(true));
+    ASSERT_TRUE(host.call("main", "shell:autostart_disable").ok());
+    EXPECT_FALSE(host.platform.autostart.enabled);
+    EXPECT_EQ(isEnabled(), Json(false));
+}
+
+TEST(Autostart, AFailureIsTheCommandsError) {
+    testing::FakeHost host;
+    host.platform.autostart.failure = "cannot write the entry: Read-only file system";
+    for (const char* command :
+         {"shell:autostart_enable", "shell:autostart_disable", "shell:autostart_is_enabled"}) {
+        SCOPED_TRACE(command);
+        const auto answer = host.call("settings", command);
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), "cannot write the entry: Read-only file system");
+    }
+}
+
+}  // namespace
+}  // namespace vk
