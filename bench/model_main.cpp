@@ -4,11 +4,17 @@
 //   model_main download URL FOLDER SIZE SHA256   -> "<download seconds> <verify seconds>"
 //   model_main hash FILE                         -> "<seconds> <digest>"
 //   model_main run PROGRAM MODEL FOLDER RUNS ARGS...  -> one line of seconds per run
+//   model_main prefix PROGRAM MODEL FOLDER RUNS ARGS...
+//       -> "<cold> <making> <warm>": medians of RUNS requests that share a long prefix, run
+//          without a saved prefix state, then the first with the prefix declared (it makes
+//          the state), then the median of RUNS more that start from it
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,17 +63,21 @@ int hash(char** argv) {
     return 0;
 }
 
-int run(int argc, char** argv) {
+struct RunnerBench {
+    vk::LlamaRunner runner;
+    std::vector<std::string> args;
+};
+
+// Installs MODEL (argv[3]) as a verified model under FOLDER (argv[4]) and makes a runner for
+// PROGRAM (argv[2]) that keeps prefix states in FOLDER/llama-prefixes.
+std::optional<RunnerBench> setUp(int argc, char** argv) {
     const std::string program = argv[2];
     const std::filesystem::path model = argv[3];
     const std::filesystem::path folder = argv[4];
-    const int runs = std::stoi(argv[5]);
-    const std::vector<std::string> args(argv + 6, argv + argc);
-
     auto digest = vk::sha256OfFile(model);
     if (!digest) {
         std::cerr << digest.error() << '\n';
-        return 1;
+        return std::nullopt;
     }
     const vk::Manifest manifest{"bench", "1", model.filename().string(), "", 0, digest.value()};
     const auto models = folder / "models";
@@ -76,23 +86,94 @@ int run(int argc, char** argv) {
     std::filesystem::copy_file(model, files.model,
                                std::filesystem::copy_options::overwrite_existing);
     std::ofstream(files.marker) << digest.value();
-
-    const vk::LlamaRunner runner(vk::LlamaRunnerSetup{
+    vk::LlamaRunnerSetup setup{
         manifest, models, folder / "llama",
-        [program](const char*) -> std::optional<std::string> { return program; }});
+        [program](const char*) -> std::optional<std::string> { return program; }};
+    setup.prefixFolder = folder / "llama-prefixes";
+    return RunnerBench{vk::LlamaRunner(std::move(setup)),
+                       std::vector<std::string>(argv + 6, argv + argc)};
+}
+
+const std::string kSchema =
+    R"({"type":"object","properties":{"kind":{"enum":["heading","paragraph"]}},)"
+    R"("required":["kind"],"additionalProperties":false})";
+
+int run(int argc, char** argv) {
+    auto bench = setUp(argc, argv);
+    if (!bench) {
+        return 1;
+    }
+    const int runs = std::stoi(argv[5]);
     const std::string prompt = "Group these lines into one block.\n0: Title\n1: Some text\n";
-    const std::string schema =
-        R"({"type":"object","properties":{"kind":{"enum":["heading","paragraph"]}},)"
-        R"("required":["kind"],"additionalProperties":false})";
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
-        auto output = runner.run(vk::LlamaRequest{prompt, schema, args});
+        auto output = bench->runner.run(vk::LlamaRequest{prompt, kSchema, bench->args});
         if (!output) {
             std::cerr << output.error() << '\n';
             return 1;
         }
         std::cout << secondsSince(start) << '\n';
     }
+    return 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int prefix(int argc, char** argv) {
+    auto bench = setUp(argc, argv);
+    if (!bench) {
+        return 1;
+    }
+    const int runs = std::max(1, std::stoi(argv[5]));
+    // Instructions and a worked example that every request repeats, then its own lines.
+    std::string shared =
+        "You group numbered lines of recognised text into blocks. A block is a heading, a "
+        "paragraph, a list, a table, code or a caption. Every line belongs to exactly one "
+        "block, blocks keep the order of the lines, and a block never skips a line.\n";
+    for (int i = 0; i < 12; ++i) {
+        shared += "Example line " + std::to_string(i) +
+                  ": a sentence that continues the paragraph above it, with a few more words.\n";
+    }
+    shared += "Answer with JSON only.\nLines:\n";
+    const auto request = [&](int i, bool withPrefix) -> std::optional<double> {
+        vk::LlamaRequest r{shared + "0: Title " + std::to_string(i) + "\n1: Some text\n", kSchema,
+                           bench->args};
+        if (withPrefix) {
+            r.prefixLength = static_cast<std::int64_t>(shared.size());  // ASCII
+        }
+        const auto start = Clock::now();
+        auto output = bench->runner.run(r);
+        if (!output) {
+            std::cerr << output.error() << '\n';
+            return std::nullopt;
+        }
+        return secondsSince(start);
+    };
+    std::vector<double> cold;
+    for (int i = 0; i < runs; ++i) {
+        const auto s = request(i, false);
+        if (!s) {
+            return 1;
+        }
+        cold.push_back(*s);
+    }
+    const auto making = request(runs, true);
+    if (!making) {
+        return 1;
+    }
+    std::vector<double> warm;
+    for (int i = 0; i < runs; ++i) {
+        const auto s = request(runs + 1 + i, true);
+        if (!s) {
+            return 1;
+        }
+        warm.push_back(*s);
+    }
+    std::cout << median(cold) << ' ' << *making << ' ' << median(warm) << '\n';
     return 0;
 }
 
@@ -109,7 +190,11 @@ int main(int argc, char** argv) {
     if (mode == "run" && argc >= 6) {
         return run(argc, argv);
     }
-    std::cerr << "usage: model_main download URL FOLDER SIZE SHA256 | hash FILE | "
-                 "run PROGRAM MODEL FOLDER RUNS ARGS...\n";
+    if (mode == "prefix" && argc >= 6) {
+        return prefix(argc, argv);
+    }
+    std::cerr
+        << "usage: model_main download URL FOLDER SIZE SHA256 | hash FILE | "
+           "run PROGRAM MODEL FOLDER RUNS ARGS... | prefix PROGRAM MODEL FOLDER RUNS ARGS...\n";
     return 2;
 }

@@ -22,6 +22,17 @@ std::string systemError(int code) {
     return std::generic_category().message(code);
 }
 
+std::string hexDigits(const unsigned char* digest, unsigned int length) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(kHex[digest[i] >> 4]);
+        hex.push_back(kHex[digest[i] & 0x0f]);
+    }
+    return hex;
+}
+
 }  // namespace
 
 Result<std::string> sha256OfFile(int fd) {
@@ -50,14 +61,7 @@ Result<std::string> sha256OfFile(int fd) {
     if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
         return fail("cannot finish a SHA-256 digest");
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0f]);
-    }
-    return hex;
+    return hexDigits(digest, length);
 }
 
 Result<std::string> sha256OfFile(const std::filesystem::path& path) {
@@ -66,6 +70,14 @@ Result<std::string> sha256OfFile(const std::filesystem::path& path) {
         return fail(systemError(errno));
     }
     return sha256OfFile(fd.get());
+}
+
+std::string sha256OfText(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    // One-shot digests of memory cannot fail short of the library being unusable.
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    return hexDigits(digest, length);
 }
 
 }  // namespace vk

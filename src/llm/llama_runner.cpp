@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <variant>
 
 #include "base/log.h"
 #include "llm/child_process.h"
+#include "llm/file_digest.h"
 #include "llm/llama_args.h"
 #include "llm/llama_files.h"
 #include "llm/model_folder.h"
@@ -32,67 +34,7 @@ void logThreadCount(const std::string& err) {
     log::debug("llama-completion ran with " + count + " threads");
 }
 
-struct LeadByte {
-    std::size_t length;  // 0: cannot start a sequence
-    unsigned char low;   // range of the second byte; later bytes are 0x80 to 0xBF
-    unsigned char high;
-};
-
-LeadByte leadByte(unsigned char lead) {
-    if (lead < 0x80) {
-        return {1, 0, 0};
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return {2, 0x80, 0xBF};
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        // No overlong forms after E0, no surrogates after ED.
-        return {3, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
-                static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return {4, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
-                static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
-    }
-    return {0, 0, 0};
-}
-
-// The bytes of the sequence at `i` and whether it is valid; an invalid one spans the
-// longest start of a valid sequence (at least one byte), which becomes one U+FFFD.
-std::pair<std::size_t, bool> nextSequence(const std::string& s, std::size_t i) {
-    const LeadByte lead = leadByte(static_cast<unsigned char>(s[i]));
-    if (lead.length <= 1) {
-        return {1, lead.length == 1};
-    }
-    std::size_t k = 1;
-    while (k < lead.length && i + k < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        const bool fits = k == 1 ? (b >= lead.low && b <= lead.high) : (b >= 0x80 && b <= 0xBF);
-        if (!fits) {
-            break;
-        }
-        ++k;
-    }
-    return {k, k == lead.length};
-}
-
 }  // namespace
-
-std::string utf8WithReplacement(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto [length, valid] = nextSequence(bytes, i);
-        if (valid) {
-            text.append(bytes, i, length);
-        } else {
-            text.append("\xEF\xBF\xBD");
-        }
-        i += length;
-    }
-    return text;
-}
 
 std::string lastLine(const std::string& text) {
     std::string_view rest(text);
@@ -118,9 +60,144 @@ Result<std::filesystem::path> installedLlamaProgram() {
     return self.parent_path() / kLlamaProgramName;
 }
 
+namespace {
+
+constexpr const char* kPrefixLengthArgument = "command run_llama: argument \"prefixLength\"";
+
+// The bytes of the prompt that the request's prefix length covers; 0 for no prefix.
+Result<std::size_t> prefixBytes(const LlamaRequest& request) {
+    if (!request.prefixLength || *request.prefixLength == 0) {
+        return std::size_t{0};
+    }
+    const std::size_t length = utf16Length(request.prompt);
+    if (*request.prefixLength < 0 || static_cast<std::uint64_t>(*request.prefixLength) > length) {
+        return fail(std::string(kPrefixLengthArgument) + " must be from 0 to " +
+                    std::to_string(length) + ", the prompt's length in UTF-16 code units");
+    }
+    const auto bytes =
+        utf8BytesOfUtf16Units(request.prompt, static_cast<std::uint64_t>(*request.prefixLength));
+    if (!bytes) {
+        return fail(std::string(kPrefixLengthArgument) +
+                    " ends inside a character (between the two halves of a surrogate pair)");
+    }
+    return *bytes;
+}
+
+// The context size the request asks for: the value of its last "-c", else "".
+std::string contextSize(const std::vector<std::string>& args) {
+    std::string value;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-c") {
+            value = args[i + 1];
+        }
+    }
+    return value;
+}
+
+std::vector<std::string> joined(std::vector<std::string> args,
+                                std::initializer_list<std::string> more) {
+    args.insert(args.end(), more);
+    return args;
+}
+
+// One request's program, files and deadline.
+struct Launch {
+    const LlamaRunnerSetup& setup;
+    const LlamaRequest& request;
+    std::filesystem::path program;
+    std::filesystem::path model;
+    std::vector<std::string> args;  // the plain run's command line
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// A state made, no state (the request runs without one), or the end of the request (the
+// deadline passed or the program could not start).
+using Made = std::variant<std::monostate, PrefixState, ProcessResult>;
+
+// The program runs on the prefix alone, saving its state once the prefix is evaluated,
+// and generates one token: the user's text never enters the saved state, and the request
+// after it evaluates only what follows the prefix.
+Made makeState(const Launch& launch, const PrefixStates& states, const PrefixKey& key) {
+    auto draft = states.draft(key);
+    if (!draft) {
+        log::error("cannot save a prompt state: " + draft.error());
+        return {};
+    }
+    auto files = LlamaRunFiles::write(launch.setup.filesFolder, key.prefix, launch.request.schema);
+    if (!files) {
+        log::error("cannot save a prompt state: " + files.error());
+        return {};
+    }
+    std::vector<std::string> args{"-m",  launch.model.string(),
+                                  "-f",  files.value().prompt().string(),
+                                  "-jf", files.value().schema().string()};
+    args.insert(args.end(), launch.request.args.begin(), launch.request.args.end());
+    args = joined(std::move(args), {"-n", "1", "--prompt-cache", draft.value().file().string()});
+    ProcessResult ran = runProcess(launch.program, args, launch.deadline);
+    if (ran.kind != ProcessResult::Kind::Exited) {
+        return ran;
+    }
+    if (ran.exitCode != 0) {
+        log::error("llama-completion could not save a prompt state (exit code " +
+                   std::to_string(ran.exitCode) + "); running without one");
+        return {};
+    }
+    auto placed = states.place(std::move(draft).value());
+    if (!placed) {
+        log::error("cannot keep a prompt state: " + placed.error());
+        return {};
+    }
+    log::debug("saved a prompt state");
+    return placed.value();
+}
+
+// The request run from the saved state of its prefix, made first if there is none yet;
+// nullopt when it is to run without one. A run that fails from a state has the state
+// discarded and leaves the request to run again without it, within the same deadline.
+std::optional<ProcessResult> runFromPrefix(const Launch& launch, std::size_t bytes) {
+    auto program = sha256OfFile(launch.program);
+    if (!program) {
+        log::debug("no prompt state: the program cannot be read: " + program.error());
+        return std::nullopt;
+    }
+    const PrefixKey key{launch.setup.manifest.sha256, program.value(),
+                        contextSize(launch.request.args), launch.request.prompt.substr(0, bytes)};
+    const PrefixStates states(launch.setup.prefixFolder, launch.setup.prefixLimit);
+    auto state = states.find(key);
+    if (state) {
+        log::debug("running from a saved prompt state");
+    } else {
+        Made made = makeState(launch, states, key);
+        if (auto* ended = std::get_if<ProcessResult>(&made)) {
+            return std::move(*ended);
+        }
+        if (!std::holds_alternative<PrefixState>(made)) {
+            return std::nullopt;
+        }
+        state = std::get<PrefixState>(std::move(made));
+    }
+    ProcessResult ran = runProcess(
+        launch.program,
+        joined(launch.args, {"--prompt-cache", state->file.string(), "--prompt-cache-ro"}),
+        launch.deadline);
+    if (ran.kind == ProcessResult::Kind::Exited && ran.exitCode != 0) {
+        log::error("llama-completion failed from a saved prompt state (exit code " +
+                   std::to_string(ran.exitCode) + "); discarding it and running without it");
+        states.discard(key, *state);
+        return std::nullopt;
+    }
+    return ran;
+}
+
+}  // namespace
+
 Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
     if (auto checked = checkLlamaArgs(request.args); !checked) {
         return fail(checked.error());
+    }
+    const auto prefix = prefixBytes(request);
+    if (!prefix) {
+        return fail(prefix.error());
     }
     auto status = readModelStatus(setup_.modelsFolder, setup_.manifest);
     if (!status) {
@@ -150,8 +227,17 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
                                   "-jf", files.value().schema().string()};
     args.insert(args.end(), request.args.begin(), request.args.end());
 
-    const auto deadline = std::chrono::steady_clock::now() + setup_.deadline;
-    const ProcessResult ran = runProcess(program, args, deadline);
+    // One deadline for everything the request starts: making a prefix state, the run, and
+    // the run again without a state that failed.
+    const Launch launch{setup_,          request,
+                        program,         model,
+                        std::move(args), std::chrono::steady_clock::now() + setup_.deadline};
+    std::optional<ProcessResult> fromPrefix;
+    if (prefix.value() > 0 && !setup_.prefixFolder.empty()) {
+        fromPrefix = runFromPrefix(launch, prefix.value());
+    }
+    const ProcessResult ran =
+        fromPrefix ? std::move(*fromPrefix) : runProcess(program, launch.args, launch.deadline);
     // `files` deletes the prompt and the schema as it goes out of scope, after every outcome.
     switch (ran.kind) {
         case ProcessResult::Kind::TimedOut:

@@ -1,15 +1,21 @@
 #pragma once
 // One request to the on-device model: checks the arguments against the allow-list and the
 // model's status, writes the prompt and schema files, runs the inference program on them
-// under a deadline and returns its standard output.
+// under a deadline and returns its standard output. A request may name the beginning of
+// its prompt that many requests share; the program's state after that prefix is then saved
+// once (see prefix_states.h) and later runs start from it instead of evaluating it again.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/folders.h"
 #include "base/result.h"
 #include "llm/manifest.h"
+#include "llm/prefix_states.h"
+#include "llm/utf8_text.h"
 
 namespace vk {
 
@@ -28,6 +34,9 @@ struct LlamaRequest {
     std::string prompt;
     std::string schema;
     std::vector<std::string> args;
+    // How much of `prompt`, in UTF-16 code units (a script string's length), is a fixed
+    // prefix shared by many requests; none or 0: the whole prompt is evaluated.
+    std::optional<std::int64_t> prefixLength = std::nullopt;
 };
 
 struct LlamaRunnerSetup {
@@ -36,6 +45,8 @@ struct LlamaRunnerSetup {
     std::filesystem::path filesFolder;  // the `llama` cache folder
     EnvLookup env = processEnv;         // VELLUMKITE_LLAMA_BIN
     std::chrono::milliseconds deadline = kLlamaDeadline;
+    std::filesystem::path prefixFolder = {};  // saved prefix states; empty: none are kept
+    std::uintmax_t prefixLimit = kPrefixStatesLimit;
 };
 
 // `llama-completion` in the folder of the running executable.
@@ -44,9 +55,6 @@ Result<std::filesystem::path> installedLlamaProgram();
 // The last line of `text`: split at line feeds, a final line feed ends the last line rather
 // than starting an empty one, and the line's own "\n" or "\r\n" is removed.
 std::string lastLine(const std::string& text);
-
-// Decodes `bytes` as UTF-8, replacing each invalid sequence with U+FFFD.
-std::string utf8WithReplacement(const std::string& bytes);
 
 class LlamaRunner {
   public:

@@ -1,6 +1,9 @@
 #include "llm/model_commands.h"
 
+#include <cstdint>
+
 #include "llm/bundled_manifest.h"
+#include "llm/llama_files.h"
 #include "llm/llama_runner.h"
 #include "llm/model_download.h"
 #include "llm/model_folder.h"
@@ -38,23 +41,31 @@ void registerModelCommands(CommandRegistry& registry, const AppFolders& folders,
                   },
                   {},
                   Lane::LongWait});
-    registry.add(
-        {"run_llama",
-         {{"prompt", ArgType::String}, {"schema", ArgType::String}, {"args", ArgType::StringArray}},
-         Runs::InBackground,
-         [folders](const CommandRequest& r) {
-             const LlamaRunner runner(
-                 LlamaRunnerSetup{bundledManifest(), folders.models(), folders.cacheSub("llama")});
-             auto output = runner.run(LlamaRequest{r.args["prompt"].get<std::string>(),
-                                                   r.args["schema"].get<std::string>(),
-                                                   r.args["args"].get<std::vector<std::string>>()});
-             if (!output) {
-                 return CommandResult(Error{output.error()});
-             }
-             return CommandResult(CommandOutput::json(std::move(output).value()));
-         },
-         {},
-         Lane::LongWait});
+    registry.add({"run_llama",
+                  {{"prompt", ArgType::String},
+                   {"schema", ArgType::String},
+                   {"args", ArgType::StringArray},
+                   {"prefixLength", ArgType::Integer, true}},
+                  Runs::InBackground,
+                  [folders](const CommandRequest& r) {
+                      LlamaRunnerSetup setup{bundledManifest(), folders.models(),
+                                             folders.cacheSub(kLlamaFilesFolder)};
+                      setup.prefixFolder = folders.cacheSub(kPrefixStatesFolder);
+                      LlamaRequest request{r.args["prompt"].get<std::string>(),
+                                           r.args["schema"].get<std::string>(),
+                                           r.args["args"].get<std::vector<std::string>>()};
+                      if (const auto it = r.args.find("prefixLength");
+                          it != r.args.end() && !it->is_null()) {
+                          request.prefixLength = it->get<std::int64_t>();
+                      }
+                      auto output = LlamaRunner(std::move(setup)).run(request);
+                      if (!output) {
+                          return CommandResult(Error{output.error()});
+                      }
+                      return CommandResult(CommandOutput::json(std::move(output).value()));
+                  },
+                  {},
+                  Lane::LongWait});
 }
 
 }  // namespace vk

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "base/json.h"
 #include "llm/llama_runner.h"
@@ -31,6 +33,18 @@ constexpr const char* kSchema = R"({
   "additionalProperties": false
 })";
 
+// The answer without the end-of-generation marker and the blank lines after it, which the
+// program writes through a logger that now and then loses them as it exits.
+std::string answerOf(std::string output) {
+    if (const auto end = output.rfind("[end of text]"); end != std::string::npos) {
+        output.erase(end);
+    }
+    while (!output.empty() && std::isspace(static_cast<unsigned char>(output.back()))) {
+        output.pop_back();
+    }
+    return output;
+}
+
 class LlamaCompletionTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -43,21 +57,29 @@ class LlamaCompletionTest : public ::testing::Test {
         }
     }
 
-    // Installs `bytes` as a verified model and runs one request on it.
-    Result<std::string> runOn(const std::string& bytes) {
+    // Installs `bytes` as a verified model and returns a runner for it.
+    LlamaRunner install(const std::string& bytes) {
         const Manifest manifest = testing::testManifest(bytes);
         const auto models = folder_.path() / "models";
         const ModelFiles files = modelFiles(models, manifest);
         testing::writeFile(files.model, bytes);
         testing::writeFile(files.marker, manifest.sha256);
-        const LlamaRunner runner(LlamaRunnerSetup{
+        LlamaRunnerSetup setup{
             manifest, models, llamaFolder(),
-            [this](const char*) -> std::optional<std::string> { return program_.string(); }});
-        return runner.run(LlamaRequest{
+            [this](const char*) -> std::optional<std::string> { return program_.string(); }};
+        setup.prefixFolder = statesFolder();
+        return LlamaRunner(std::move(setup));
+    }
+
+    Result<std::string> runOn(const std::string& bytes) {
+        return install(bytes).run(LlamaRequest{
             "Group these lines into one block.\n0: Title\n1: Some text\n", kSchema, kArgs});
     }
 
     std::filesystem::path llamaFolder() const { return folder_.path() / "cache" / "llama"; }
+    std::filesystem::path statesFolder() const {
+        return folder_.path() / "cache" / "llama-prefixes";
+    }
     bool noFilesLeft() const {
         return !std::filesystem::exists(llamaFolder()) || std::filesystem::is_empty(llamaFolder());
     }
@@ -85,6 +107,42 @@ TEST_F(LlamaCompletionTest, AnswersJsonThatObeysTheSchema) {
     EXPECT_LE(answer["lines"].size(), 3u);
     for (const auto& line : answer["lines"]) {
         EXPECT_TRUE(line.is_number_integer() && line.get<int>() >= 0 && line.get<int>() <= 2);
+    }
+    EXPECT_TRUE(noFilesLeft());
+}
+
+TEST_F(LlamaCompletionTest, AnswersFromASavedPrefixStateAsFromTheWholePrompt) {
+    const LlamaRunner runner = install(testing::readFile(tinyModel_));
+    std::string shared;
+    for (int i = 0; i < 8; ++i) {
+        shared +=
+            "Group the numbered lines into blocks: headings, paragraphs and lists. "
+            "Answer with JSON only.\n";
+    }
+    std::optional<std::filesystem::file_time_type> made;
+    for (const char* lines :
+         {"0: Title\n1: Some text\n2: More text\n", "0: Shopping\n1: - eggs\n2: - milk\n"}) {
+        const std::string prompt = shared + lines;
+
+        auto cold = runner.run(LlamaRequest{prompt, kSchema, kArgs});
+        auto warm = runner.run(
+            LlamaRequest{prompt, kSchema, kArgs, static_cast<std::int64_t>(shared.size())});
+
+        ASSERT_TRUE(cold) << cold.error();
+        ASSERT_TRUE(warm) << warm.error();
+        EXPECT_EQ(answerOf(warm.value()), answerOf(cold.value())) << lines;
+        // One state, made by the first request and used, unchanged, by the second: a state
+        // the program had failed on would have been discarded.
+        std::vector<std::filesystem::path> states;
+        for (const auto& entry : std::filesystem::directory_iterator(statesFolder())) {
+            if (entry.path().extension() == ".state") {
+                states.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(made.value_or(std::filesystem::last_write_time(states[0])),
+                  std::filesystem::last_write_time(states[0]));
+        made = std::filesystem::last_write_time(states[0]);
     }
     EXPECT_TRUE(noFilesLeft());
 }

@@ -174,27 +174,29 @@ TEST_P(LlamaArgsTable, OnlyAllowedFlagsWithNumbersReachTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     LlamaArgs, LlamaArgsTable,
-    ::testing::Values(ArgsCase{{"--temp"}, "A flag is missing its value"},
-                      ArgsCase{{"-no-cnv", "-n"}, "A flag is missing its value"},
-                      ArgsCase{{"--temp", "warm"}, "Flag value warm is not a number"},
-                      ArgsCase{{"--temp", "0", "--gpu-layers", "99"},
-                               "Flag --gpu-layers is not allowed"},
-                      ArgsCase{{"--bad", "--temp"}, "Flag --bad is not allowed"},
-                      ArgsCase{{"-m", "/elsewhere/model.gguf"}, "Flag -m is not allowed"},
-                      ArgsCase{{"-f", "prompt.txt"}, "Flag -f is not allowed"},
-                      ArgsCase{{"hello"}, "Flag hello is not allowed"},
-                      ArgsCase{{"-n", "--no-warmup"}, "Flag value --no-warmup is not a number"},
-                      ArgsCase{{"-s", "0x10"}, "Flag value 0x10 is not a number"},
-                      ArgsCase{{"-s", "1e"}, "Flag value 1e is not a number"},
-                      ArgsCase{{"-s", ""}, "Flag value  is not a number"},
-                      ArgsCase{{"-s", " 1"}, "Flag value  1 is not a number"},
-                      ArgsCase{{"-s", "1.2.3"}, "Flag value 1.2.3 is not a number"},
-                      ArgsCase{{"-s", "nan(1)"}, "Flag value nan(1) is not a number"},
-                      ArgsCase{{"-s", "."}, "Flag value . is not a number"},
-                      ArgsCase{{"-s", "-1"}, nullptr},
-                      ArgsCase{{"--temp", "1e-3", "-c", "5.", "-n", "+.5"}, nullptr},
-                      ArgsCase{{"-s", "INF", "--temp", "nan", "-n", "-Infinity"}, nullptr},
-                      ArgsCase{{}, nullptr}, ArgsCase{kProductArgs, nullptr}),
+    ::testing::Values(
+        ArgsCase{{"--temp"}, "A flag is missing its value"},
+        ArgsCase{{"-no-cnv", "-n"}, "A flag is missing its value"},
+        ArgsCase{{"--temp", "warm"}, "Flag value warm is not a number"},
+        ArgsCase{{"--temp", "0", "--gpu-layers", "99"}, "Flag --gpu-layers is not allowed"},
+        ArgsCase{{"--bad", "--temp"}, "Flag --bad is not allowed"},
+        ArgsCase{{"-m", "/elsewhere/model.gguf"}, "Flag -m is not allowed"},
+        ArgsCase{{"-f", "prompt.txt"}, "Flag -f is not allowed"},
+        ArgsCase{{"hello"}, "Flag hello is not allowed"},
+        ArgsCase{{"-n", "--no-warmup"}, "Flag value --no-warmup is not a number"},
+        ArgsCase{{"-s", "0x10"}, "Flag value 0x10 is not a number"},
+        ArgsCase{{"-s", "1e"}, "Flag value 1e is not a number"},
+        ArgsCase{{"-s", ""}, "Flag value  is not a number"},
+        ArgsCase{{"-s", " 1"}, "Flag value  1 is not a number"},
+        ArgsCase{{"-s", "1.2.3"}, "Flag value 1.2.3 is not a number"},
+        ArgsCase{{"-s", "nan(1)"}, "Flag value nan(1) is not a number"},
+        ArgsCase{{"-s", "."}, "Flag value . is not a number"}, ArgsCase{{"-s", "-1"}, nullptr},
+        ArgsCase{{"--temp", "1e-3", "-c", "5.", "-n", "+.5"}, nullptr},
+        ArgsCase{{"-s", "INF", "--temp", "nan", "-n", "-Infinity"}, nullptr},
+        // Saved prompt states are the host's to choose.
+        ArgsCase{{"--prompt-cache", "/tmp/state"}, "Flag --prompt-cache is not allowed"},
+        ArgsCase{{"-n", "8", "--prompt-cache-ro"}, "Flag --prompt-cache-ro is not allowed"},
+        ArgsCase{{}, nullptr}, ArgsCase{kProductArgs, nullptr}),
     argsCaseName);
 
 TEST_F(LlamaRunnerTest, ModelNotReadyStopsBeforeAnyFile) {
@@ -332,6 +334,20 @@ TEST(LlamaText, InvalidUtf8BecomesReplacementCharacters) {
     };
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(utf8WithReplacement(bytes), text);
+    }
+}
+
+TEST(LlamaText, Utf16CodeUnitsBecomeUtf8Bytes) {
+    // e-acute (2 bytes), euro (3), a face beyond U+FFFF (4 bytes, a surrogate pair), a lone
+    // invalid byte (one U+FFFD, so one unit), then "z".
+    const std::string text = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFFz";
+    EXPECT_EQ(utf16Length(text), 6u);
+    const std::vector<std::pair<std::uint64_t, std::optional<std::size_t>>> cases{
+        {0, 0}, {1, 2},  {2, 5},  {3, std::nullopt},  // between the halves of the pair
+        {4, 9}, {5, 10}, {6, 11}, {7, std::nullopt},  // past the end
+    };
+    for (const auto& [units, bytes] : cases) {
+        EXPECT_EQ(utf8BytesOfUtf16Units(text, units), bytes) << units;
     }
 }
 

@@ -76,6 +76,32 @@ TEST_F(ModelCommandsTest, RunLlamaChecksItsArgumentsAndTheModel) {
     EXPECT_EQ(missing.error(), "The on-device model is not installed yet.");
 }
 
+TEST_F(ModelCommandsTest, RunLlamaTakesAnOptionalPrefixLengthInUtf16CodeUnits) {
+    const Json base{{"prompt", "caf\xC3\xA9"}, {"schema", "{}"}, {"args", Json::array()}};
+    const auto with = [&](Json length) {
+        Json args = base;
+        args["prefixLength"] = std::move(length);
+        return call("run_llama", args);
+    };
+
+    auto fraction = with(1.5);
+    ASSERT_FALSE(fraction);
+    EXPECT_EQ(fraction.error(),
+              "command run_llama: argument \"prefixLength\" must be an integer "
+              "from -9007199254740991 to 9007199254740991");
+    auto beyond = with(5);  // four code units, five bytes
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error(),
+              "command run_llama: argument \"prefixLength\" must be from 0 to 4, "
+              "the prompt's length in UTF-16 code units");
+    // Within the prompt, or left out, the request goes on to find no model.
+    for (const Json& length : {Json(4), Json(nullptr)}) {
+        auto accepted = with(length);
+        ASSERT_FALSE(accepted);
+        EXPECT_EQ(accepted.error(), "The on-device model is not installed yet.");
+    }
+}
+
 TEST_F(ModelCommandsTest, DownloadTakesTheSourceFromTheEnvironmentAndBroadcastsProgress) {
     // The bundled digest belongs to the real model, so this body arrives "damaged".
     testing::TestHttpServer server(testing::patternedBytes(2'500'000));
