@@ -57,8 +57,9 @@ const PUNCTUATION_CODES: Record<string, string> = {
   Backslash: "\\",
 };
 
-export function isModifierKey(key: string): boolean {
-  return key in MODIFIER_KEYS;
+/** The modifier a key holds down, or null for any other key. */
+export function modifierOfKey(key: string): Modifier | null {
+  return MODIFIER_KEYS[key] ?? null;
 }
 
 /** The modifiers the event says are held, the pressed key included when it is one. */
@@ -68,7 +69,7 @@ export function heldModifiers(press: KeyPress, order: readonly Modifier[] = HELD
   if (press.ctrlKey) held.add("Control");
   if (press.altKey) held.add("Alt");
   if (press.shiftKey) held.add("Shift");
-  const own = MODIFIER_KEYS[press.key];
+  const own = modifierOfKey(press.key);
   if (own) held.add(own);
   return order.filter((modifier) => held.has(modifier));
 }
@@ -91,7 +92,7 @@ export function keyName(press: KeyPress): string {
 export function recordKey(press: KeyPress): RecordedKey {
   const { key, ctrlKey, altKey, metaKey } = press;
   if (key === "Escape" || (key === "Backspace" && !ctrlKey && !altKey && !metaKey)) return { kind: "cancel" };
-  if (isModifierKey(key)) return { kind: "modifiers", held: heldModifiers(press) };
+  if (modifierOfKey(key)) return { kind: "modifiers", held: heldModifiers(press) };
   const modifiers = heldModifiers(press, ACCELERATOR_ORDER);
   return { kind: "accelerator", text: [...modifiers, keyName(press)].join("+") };
 }
