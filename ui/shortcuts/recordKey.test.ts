@@ -30,11 +30,19 @@ describe("recordKey", () => {
     expect(recordKey(key)).toEqual({ kind: "accelerator", text });
   });
 
+  it("counts a modifier the event leaves out when its key was seen going down", () => {
+    // WebKitGTK on X11: the Super key goes down as "Super", and later events never report it.
+    expect(recordKey(press("K", "KeyK", "shift"), ["Command"])).toEqual({ kind: "accelerator", text: "Command+Shift+K" });
+    expect(recordKey(press("Shift", "ShiftLeft", "shift"), ["Command"])).toEqual({ kind: "modifiers", held: ["Shift", "Command"] });
+    expect(recordKey(press("Backspace", "Backspace"), ["Control"])).toEqual({ kind: "accelerator", text: "Control+Backspace" });
+  });
+
   it.each<[string, KeyPress, string[]]>([
     ["Control pressed, Shift held", press("Control", "ControlLeft", "shift"), ["Control", "Shift"]],
     // The system may leave the pressed key out of the state it reports.
     ["Control pressed with nothing reported", press("Control", "ControlLeft"), ["Control"]],
-    ["the Super key with Alt", press("Meta", "MetaLeft", "alt"), ["Alt", "Command"]],
+    ["the Meta key with Alt", press("Meta", "MetaLeft", "alt"), ["Alt", "Command"]],
+    ["the Super key as WebKitGTK names it", press("Super", "OSLeft"), ["Command"]],
   ])("shows only modifiers for %s", (_, key, held) => {
     expect(recordKey(key)).toEqual({ kind: "modifiers", held });
   });

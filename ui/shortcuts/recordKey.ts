@@ -62,9 +62,13 @@ export function modifierOfKey(key: string): Modifier | null {
   return MODIFIER_KEYS[key] ?? null;
 }
 
-/** The modifiers the event says are held, the pressed key included when it is one. */
-export function heldModifiers(press: KeyPress, order: readonly Modifier[] = HELD_ORDER): Modifier[] {
-  const held = new Set<Modifier>();
+/**
+ * The modifiers held: those the event reports, the pressed key when it is one, and those
+ * whose keys were seen going down and not up (`down`). Some systems leave a modifier out
+ * of the event's state: WebKitGTK on X11 never reports the Super key as held.
+ */
+export function heldModifiers(press: KeyPress, down: Iterable<Modifier> = [], order: readonly Modifier[] = HELD_ORDER): Modifier[] {
+  const held = new Set<Modifier>(down);
   if (press.metaKey) held.add("Command");
   if (press.ctrlKey) held.add("Control");
   if (press.altKey) held.add("Alt");
@@ -88,11 +92,14 @@ export function keyName(press: KeyPress): string {
   return key.length === 1 ? key.toUpperCase() : key;
 }
 
-/** What the recorder does with one key press. */
-export function recordKey(press: KeyPress): RecordedKey {
-  const { key, ctrlKey, altKey, metaKey } = press;
-  if (key === "Escape" || (key === "Backspace" && !ctrlKey && !altKey && !metaKey)) return { kind: "cancel" };
-  if (modifierOfKey(key)) return { kind: "modifiers", held: heldModifiers(press) };
-  const modifiers = heldModifiers(press, ACCELERATOR_ORDER);
+/** What the recorder does with one key press, given the modifier keys it saw go down and not up. */
+export function recordKey(press: KeyPress, down: Iterable<Modifier> = []): RecordedKey {
+  const held = heldModifiers(press, down);
+  const has = (modifier: Modifier) => held.includes(modifier);
+  if (press.key === "Escape" || (press.key === "Backspace" && !has("Control") && !has("Command") && !has("Alt"))) {
+    return { kind: "cancel" };
+  }
+  if (modifierOfKey(press.key)) return { kind: "modifiers", held };
+  const modifiers = heldModifiers(press, down, ACCELERATOR_ORDER);
   return { kind: "accelerator", text: [...modifiers, keyName(press)].join("+") };
 }

@@ -119,16 +119,26 @@ describe("opening the settings page", () => {
 
 describe("the shortcut recorder", () => {
   it.each([
-    ["Control+Shift+K", key({ key: "K", code: "KeyK", ctrlKey: true, shiftKey: true }), "Control+Shift+K", ["Ctrl", "Shift", "K"]],
-    ["Shift+1 by its key", key({ key: "!", code: "Digit1", shiftKey: true }), "Shift+1", ["Shift", "1"]],
-    ["Super+Shift+K as Command", key({ key: "K", code: "KeyK", metaKey: true, shiftKey: true }), "Command+Shift+K", ["Super", "Shift", "K"]],
-  ])("records %s, registers it with the collect shortcut, stores both and tells the other windows once", async (_, press, accelerator, shown) => {
+    ["Control+Shift+K", [key({ key: "K", code: "KeyK", ctrlKey: true, shiftKey: true })], "Control+Shift+K", ["Ctrl", "Shift", "K"]],
+    ["Shift+1 by its key", [key({ key: "!", code: "Digit1", shiftKey: true })], "Shift+1", ["Shift", "1"]],
+    [
+      // As WebKitGTK on X11 sends it: the Super key's own press, and no meta flag afterwards.
+      "Super+Shift+K as Command",
+      [
+        key({ key: "Super", code: "OSLeft" }),
+        key({ key: "Shift", code: "ShiftLeft", shiftKey: true }),
+        key({ key: "K", code: "KeyK", shiftKey: true }),
+      ],
+      "Command+Shift+K",
+      ["Super", "Shift", "K"],
+    ],
+  ])("records %s, registers it with the collect shortcut, stores both and tells the other windows once", async (_, presses, accelerator, shown) => {
     const { db, commands, emit } = await show();
     const button = startRecording("Capture");
     await waitFor(() => expect(commands("pause_shortcuts")).toHaveLength(1));
     expect(button.textContent).toBe("Type a shortcut");
 
-    fireEvent.keyDown(button, press);
+    for (const press of presses) fireEvent.keyDown(button, press);
     await waitFor(() => expect(caps(recorder("Capture"))).toEqual(shown));
     await waitFor(() => expect(emit).toHaveBeenCalledWith("settings-changed"));
     expect(commands("set_shortcuts")).toEqual([{ capture: accelerator, collect: "Control+Shift+Alt+G" }]);

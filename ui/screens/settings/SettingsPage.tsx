@@ -1,6 +1,6 @@
 // The main window's "Settings" page: every user setting, each stored the moment it is
 // changed, and the actions that go with them.
-import { useEffect, useId, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { Banner } from "../../components/Banner";
 import { ConfirmSheet } from "../../components/ConfirmSheet";
 import { Icon } from "../../components/Icon";
@@ -69,13 +69,23 @@ export function SettingsPage({ banner, deps }: Props) {
     return () => controller.close();
   }, [controller]);
 
+  // A failure is reported at the top of the page, which may have scrolled away from the control.
+  const pageError = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (state.pageError !== null) pageError.current?.scrollIntoView?.({ block: "nearest" });
+  }, [state.pageError]);
+
   return (
     <div className="page-body settings-page">
       <header className="page-header" data-drag-region="">
         <h1>Settings</h1>
       </header>
       {banner && <Banner>{banner}</Banner>}
-      {state.pageError && <Banner>{state.pageError}</Banner>}
+      {state.pageError && (
+        <div ref={pageError}>
+          <Banner>{state.pageError}</Banner>
+        </div>
+      )}
       {state.settings && <SettingsGroups controller={controller} state={state} />}
     </div>
   );
