@@ -30,11 +30,11 @@ describe("recordKey", () => {
     expect(recordKey(key)).toEqual({ kind: "accelerator", text });
   });
 
-  it("counts a modifier the event leaves out when its key was seen going down", () => {
+  it("counts the Command key that the event leaves out once its key was seen going down", () => {
     // WebKitGTK on X11: the Super key goes down as "Super", and later events never report it.
-    expect(recordKey(press("K", "KeyK", "shift"), ["Command"])).toEqual({ kind: "accelerator", text: "Command+Shift+K" });
-    expect(recordKey(press("Shift", "ShiftLeft", "shift"), ["Command"])).toEqual({ kind: "modifiers", held: ["Shift", "Command"] });
-    expect(recordKey(press("Backspace", "Backspace"), ["Control"])).toEqual({ kind: "accelerator", text: "Control+Backspace" });
+    expect(recordKey(press("K", "KeyK", "shift"), true)).toEqual({ kind: "accelerator", text: "Command+Shift+K" });
+    expect(recordKey(press("Shift", "ShiftLeft", "shift"), true)).toEqual({ kind: "modifiers", held: ["Shift", "Command"] });
+    expect(recordKey(press("Backspace", "Backspace"), true)).toEqual({ kind: "accelerator", text: "Command+Backspace" });
   });
 
   it.each<[string, KeyPress, string[]]>([

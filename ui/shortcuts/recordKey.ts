@@ -63,13 +63,14 @@ export function modifierOfKey(key: string): Modifier | null {
 }
 
 /**
- * The modifiers held: those the event reports, the pressed key when it is one, and those
- * whose keys were seen going down and not up (`down`). Some systems leave a modifier out
- * of the event's state: WebKitGTK on X11 never reports the Super key as held.
+ * The modifiers held: those the event reports, and the pressed key when it is one.
+ * `commandDown` says that the Command key was seen going down and not up: WebKitGTK on
+ * X11 never reports the Super key as held in later events. The other modifiers are taken
+ * from the event alone, which stays right when their releases go to another program.
  */
-export function heldModifiers(press: KeyPress, down: Iterable<Modifier> = [], order: readonly Modifier[] = HELD_ORDER): Modifier[] {
-  const held = new Set<Modifier>(down);
-  if (press.metaKey) held.add("Command");
+export function heldModifiers(press: KeyPress, commandDown = false, order: readonly Modifier[] = HELD_ORDER): Modifier[] {
+  const held = new Set<Modifier>();
+  if (press.metaKey || commandDown) held.add("Command");
   if (press.ctrlKey) held.add("Control");
   if (press.altKey) held.add("Alt");
   if (press.shiftKey) held.add("Shift");
@@ -92,14 +93,14 @@ export function keyName(press: KeyPress): string {
   return key.length === 1 ? key.toUpperCase() : key;
 }
 
-/** What the recorder does with one key press, given the modifier keys it saw go down and not up. */
-export function recordKey(press: KeyPress, down: Iterable<Modifier> = []): RecordedKey {
-  const held = heldModifiers(press, down);
+/** What the recorder does with one key press; `commandDown` as for `heldModifiers`. */
+export function recordKey(press: KeyPress, commandDown = false): RecordedKey {
+  const held = heldModifiers(press, commandDown);
   const has = (modifier: Modifier) => held.includes(modifier);
   if (press.key === "Escape" || (press.key === "Backspace" && !has("Control") && !has("Command") && !has("Alt"))) {
     return { kind: "cancel" };
   }
   if (modifierOfKey(press.key)) return { kind: "modifiers", held };
-  const modifiers = heldModifiers(press, down, ACCELERATOR_ORDER);
+  const modifiers = heldModifiers(press, commandDown, ACCELERATOR_ORDER);
   return { kind: "accelerator", text: [...modifiers, keyName(press)].join("+") };
 }

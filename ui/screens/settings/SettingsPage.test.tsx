@@ -176,6 +176,19 @@ describe("the shortcut recorder", () => {
     expect(commands("set_shortcuts")).toEqual([]);
   });
 
+  it("reads Control, Alt and Shift from each press, so releases another program took do not stick", async () => {
+    const { commands } = await show();
+    const button = startRecording("Capture");
+    // Another program's grab took the key and, with it, the releases of the modifiers.
+    fireEvent.keyDown(button, { key: "Control", code: "ControlLeft", ctrlKey: true });
+    fireEvent.keyDown(button, { key: "Shift", code: "ShiftLeft", ctrlKey: true, shiftKey: true });
+    fireEvent.keyDown(button, { key: "k", code: "KeyK" });
+    expect(within(rowOf("Capture text")).getByRole("alert").textContent).toBe(
+      "Use at least one modifier and a key, for example Command+Shift+G",
+    );
+    expect(commands("set_shortcuts")).toEqual([]);
+  });
+
   it.each<[string, "Capture" | "Collect", Partial<KeyboardEventInit>, ShortcutConflict, string]>([
     [
       "held by another program",

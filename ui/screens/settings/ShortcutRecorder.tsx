@@ -28,15 +28,15 @@ export function ShortcutRecorder({ label, accelerator, os, onStart, onCommit, on
   // Read by the blur that ends a recording, which may come before the next render.
   const active = useRef(false);
   const committed = useRef(false);
-  // Modifier keys seen going down and not yet up while recording.
-  const down = useRef(new Set<Modifier>());
+  // The Command (Super) key was seen going down and not yet up while recording.
+  const commandDown = useRef(false);
   const errorId = useId();
 
   const start = () => {
     if (active.current) return;
     active.current = true;
     committed.current = false;
-    down.current.clear();
+    commandDown.current = false;
     setRecording(true);
     setHeld([]);
     setError(null);
@@ -46,7 +46,7 @@ export function ShortcutRecorder({ label, accelerator, os, onStart, onCommit, on
   const end = () => {
     if (!active.current) return;
     active.current = false;
-    down.current.clear();
+    commandDown.current = false;
     setRecording(false);
     setHeld([]);
     if (!committed.current) onCancel();
@@ -56,9 +56,8 @@ export function ShortcutRecorder({ label, accelerator, os, onStart, onCommit, on
     if (!active.current) return;
     event.preventDefault();
     event.stopPropagation();
-    const own = modifierOfKey(event.key);
-    if (own) down.current.add(own);
-    const recorded = recordKey(event, down.current);
+    if (modifierOfKey(event.key) === "Command") commandDown.current = true;
+    const recorded = recordKey(event, commandDown.current);
     if (recorded.kind === "cancel") {
       button.current?.blur();
     } else if (recorded.kind === "modifiers") {
@@ -81,9 +80,9 @@ export function ShortcutRecorder({ label, accelerator, os, onStart, onCommit, on
     event.stopPropagation();
     // The system may still count the released key as held in this event.
     const released = modifierOfKey(event.key);
-    if (released) down.current.delete(released);
+    if (released === "Command") commandDown.current = false;
     const { ctrlKey, altKey, shiftKey, metaKey } = event;
-    setHeld(heldModifiers({ key: "", code: "", ctrlKey, altKey, shiftKey, metaKey }, down.current).filter((held) => held !== released));
+    setHeld(heldModifiers({ key: "", code: "", ctrlKey, altKey, shiftKey, metaKey }, commandDown.current).filter((held) => held !== released));
   };
 
   return (
