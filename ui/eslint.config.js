@@ -26,6 +26,7 @@ const LAYERS = {
   screens: 6, //       screens composing the above, with product defaults
   app: 7, //           picking and starting a window's screen
   "main.tsx": 8, //    the bundle's entry
+  "vite.config.ts": 8, // the bundle's build
   gallery: 8, //       the screen gallery (development only)
 };
 

@@ -1,11 +1,14 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
+import { webAddressOf } from "./shared/webAddress";
 
 // The bundle is compiled into the host executable, so its file names are fixed
 // (no content hashes) and everything lands in one script and one style sheet.
 export default defineConfig({
   base: "./",
   esbuild: { jsx: "automatic" },
+  // The product's web address, given to the build as VELLUMKITE_WEB_ADDRESS (empty: none).
+  define: { __VELLUMKITE_WEB_ADDRESS__: JSON.stringify(webAddressOf(process.env.VELLUMKITE_WEB_ADDRESS)) },
   build: {
     outDir: process.env.VELLUMKITE_UI_OUT ?? "dist",
     emptyOutDir: true,

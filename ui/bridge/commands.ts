@@ -70,6 +70,13 @@ export const host = {
     invokeJson<null>("shell:clipboard_write_html", { html, text }),
   reportError: (message: string, stack: string | null) =>
     invokeJson<null>("report_error", { message, stack }),
+  /** Makes the system start Vellumkite when the user logs in. */
+  autostartEnable: () => invokeJson<null>("shell:autostart_enable"),
+  autostartDisable: () => invokeJson<null>("shell:autostart_disable"),
+  /** Whether the system starts Vellumkite when the user logs in. */
+  autostartIsEnabled: () => invokeJson<boolean>("shell:autostart_is_enabled"),
+  /** Opens an http or https address in the default browser; the host refuses any other. */
+  openUrl: (url: string) => invokeJson<null>("shell:open_url", { url }),
 };
 
 /** Listens to `model-progress` while a download runs; returns the function that stops listening. */

@@ -20,12 +20,3 @@ export function TimelinePage({ banner, onDismissBanner }: TimelineProps) {
     </div>
   );
 }
-
-export function SettingsPage({ banner }: { banner: string | null }) {
-  return (
-    <div className="page-body">
-      {banner && <Banner>{banner}</Banner>}
-      <InterimCard title="Settings" />
-    </div>
-  );
-}

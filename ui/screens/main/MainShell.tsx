@@ -12,7 +12,8 @@ import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { readStoredShortcut, type ShortcutReader } from "./captureShortcut";
 import { DatabaseProblemBanner } from "./DatabaseProblemBanner";
 import { FeedbackPage } from "./FeedbackPage";
-import { SettingsPage, TimelinePage } from "./MainPages";
+import { TimelinePage } from "./MainPages";
+import { SettingsPage } from "../settings/SettingsPage";
 import { Sidebar } from "./Sidebar";
 
 interface Props {
