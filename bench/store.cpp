@@ -31,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 class BenchExecutor final : public Executor {
   public:
-    void runInBackground(Task task) override { std::thread(std::move(task)).detach(); }
+    void runInBackground(Task task, Lane /*lane*/) override {
+        std::thread(std::move(task)).detach();
+    }
     void postToMain(Task task) override {
         {
             std::lock_guard lock(mutex_);
