@@ -32,3 +32,29 @@ export function dayLabel(time: TimeInput, now: TimeInput = Date.now(), locale?: 
   const sameYear = date.getFullYear() === today.getFullYear();
   return date.toLocaleDateString(locale, sameYear ? { day: "numeric", month: "long" } : { day: "numeric", month: "long", year: "numeric" });
 }
+
+export interface DayGroup<T> {
+  /** The day label every entry of the group shares. */
+  label: string;
+  entries: T[];
+}
+
+/**
+ * Consecutive entries of a newest-first list under their day labels: an entry joins the
+ * last group when it has that group's label, and starts a new group otherwise.
+ */
+export function groupByDay<T extends { createdAt: string }>(
+  entries: readonly T[],
+  now: TimeInput = Date.now(),
+  locale?: string,
+): DayGroup<T>[] {
+  const groups: DayGroup<T>[] = [];
+  const today = toDate(now);
+  for (const entry of entries) {
+    const label = dayLabel(entry.createdAt, today, locale);
+    const last = groups[groups.length - 1];
+    if (last && last.label === label) last.entries.push(entry);
+    else groups.push({ label, entries: [entry] });
+  }
+  return groups;
+}
