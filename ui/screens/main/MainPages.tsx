@@ -3,24 +3,6 @@
 import { Banner } from "../../components/Banner";
 import { InterimCard } from "../interim/InterimCard";
 
-interface TimelineProps {
-  banner: string | null;
-  onDismissBanner: () => void;
-}
-
-export function TimelinePage({ banner, onDismissBanner }: TimelineProps) {
-  return (
-    <div className="page-body">
-      {banner && (
-        <Banner onDismiss={onDismissBanner}>
-          <strong>Capture didn't start.</strong> {banner}
-        </Banner>
-      )}
-      <InterimCard title="Captures" />
-    </div>
-  );
-}
-
 export function SettingsPage({ banner }: { banner: string | null }) {
   return (
     <div className="page-body">
