@@ -1,12 +1,14 @@
 // The Captures page's list: one list box of entries under sticky day headings, each row
 // with its title, time, a two-line snippet and its tags. Rows are drawn again only when
 // their entry or their selected state changes, so moving the selection through hundreds of
-// entries touches two rows.
-import { forwardRef, memo, useMemo, type MouseEvent } from "react";
+// entries touches two rows. A new list first shows the rows that fill a window and adds the
+// rest once those are on the screen.
+import { forwardRef, memo, useEffect, useMemo, useState, type MouseEvent } from "react";
 import { Icon } from "../../components/Icon";
 import type { CaptureListItem } from "../../store/captures";
 import type { ClickModifiers } from "./selection";
 import { groupByDay, timeLabel } from "./timeLabels";
+import { afterNextPaint } from "./timing";
 
 /** The element id of an entry's row, by which it is brought into view. */
 export function rowId(id: number): string {
@@ -14,7 +16,10 @@ export function rowId(id: number): string {
 }
 
 // A row shows two lines of snippet at most; the rest of a long text never reaches the page.
-const SNIPPET_CHARS = 320;
+const SNIPPET_CHARS = 180;
+
+/** Rows drawn at first: more than the tallest window shows. */
+export const FIRST_ROWS = 40;
 
 /** The text under the title: the plain text less the title's first occurrence, on one line. */
 export function snippetOf(item: Pick<CaptureListItem, "title" | "text">): string {
@@ -87,33 +92,51 @@ interface Props {
   selected: readonly number[];
   /** The time the day headings are counted from. */
   now: number;
+  /** An entry about to be brought into view: its row must be drawn now. */
+  revealId: number | null;
   onPick: (id: number, modifiers: ClickModifiers) => void;
 }
 
-export const CaptureList = forwardRef<HTMLDivElement, Props>(function CaptureList({ items, selected, now, onPick }, ref) {
-  const groups = useMemo(() => groupByDay(items, now), [items, now]);
-  const chosen = useMemo(() => new Set(selected), [selected]);
-  const last = selected[selected.length - 1];
-  return (
-    <div
-      ref={ref}
-      className="capture-list"
-      role="listbox"
-      aria-label="Captures, newest first"
-      aria-multiselectable="true"
-      aria-activedescendant={last === undefined || !chosen.has(last) ? undefined : rowId(last)}
-      tabIndex={0}
-    >
-      {groups.map((group, index) => (
-        <div key={`${index}:${group.label}`} className="day-group" role="group" aria-labelledby={`day-${index}`}>
-          <div id={`day-${index}`} className="day-heading" role="presentation">
-            {group.label}
+export const CaptureList = memo(
+  forwardRef<HTMLDivElement, Props>(function CaptureList({ items, selected, now, revealId, onPick }, ref) {
+    // The list whose every row is drawn; a new one starts with its first rows only.
+    const [complete, setComplete] = useState<readonly CaptureListItem[] | null>(null);
+    const revealAt = useMemo(() => (revealId === null ? -1 : items.findIndex((item) => item.id === revealId)), [items, revealId]);
+    const whole = complete === items || items.length <= FIRST_ROWS || revealAt >= FIRST_ROWS;
+    useEffect(() => {
+      if (whole) return;
+      let live = true;
+      afterNextPaint(() => live && setComplete(items));
+      return () => {
+        live = false;
+      };
+    }, [items, whole]);
+    const drawn = whole ? items : items.slice(0, FIRST_ROWS);
+    const groups = useMemo(() => groupByDay(drawn, now), [drawn, now]);
+    const chosen = useMemo(() => new Set(selected), [selected]);
+    const last = selected[selected.length - 1];
+    return (
+      <div
+        ref={ref}
+        className="capture-list"
+        role="listbox"
+        aria-label="Captures, newest first"
+        aria-multiselectable="true"
+        aria-activedescendant={last === undefined || !chosen.has(last) ? undefined : rowId(last)}
+        aria-busy={!whole}
+        tabIndex={0}
+      >
+        {groups.map((group, index) => (
+          <div key={`${index}:${group.label}`} className="day-group" role="group" aria-labelledby={`day-${index}`}>
+            <div id={`day-${index}`} className="day-heading" role="presentation">
+              {group.label}
+            </div>
+            {group.entries.map((item) => (
+              <Row key={item.id} item={item} selected={chosen.has(item.id)} onPick={onPick} />
+            ))}
           </div>
-          {group.entries.map((item) => (
-            <Row key={item.id} item={item} selected={chosen.has(item.id)} onPick={onPick} />
-          ))}
-        </div>
-      ))}
-    </div>
-  );
-});
+        ))}
+      </div>
+    );
+  }),
+);

@@ -120,8 +120,9 @@ export function TimelinePage({ banner, onDismissBanner, select = null, os = "win
     if (state.reveal) document.getElementById(rowId(state.reveal.id))?.scrollIntoView?.({ block: "nearest" });
   }, [state.reveal]);
 
-  // How long a list takes to reach the screen, for the debug log.
-  useEffect(() => {
+  // How long a list takes to reach the screen, for the debug log. (Asked for in the layout
+  // phase, before the list asks to draw its remaining rows after the same frame.)
+  useLayoutEffect(() => {
     if (!state.items) return;
     const count = state.items.length;
     const changedAt = searchChangedAt.current;
@@ -244,7 +245,14 @@ export function TimelinePage({ banner, onDismissBanner, select = null, os = "win
       ) : (
         items !== null && (
           <div className="timeline-split">
-            <CaptureList ref={list} items={items} selected={state.selected} now={now} onPick={pick} />
+            <CaptureList
+              ref={list}
+              items={items}
+              selected={state.selected}
+              now={now}
+              revealId={state.reveal?.id ?? null}
+              onPick={pick}
+            />
             <DetailPane
               items={selectedItems}
               preview={state.preview}

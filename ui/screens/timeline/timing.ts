@@ -9,9 +9,10 @@ export function logTiming(text: string): void {
 
 /** Runs `done` once the frame that shows the current changes has been drawn. */
 export function afterNextPaint(done: () => void): void {
-  if (typeof requestAnimationFrame !== "function") return;
-  // A frame callback runs just before drawing; a task queued from it runs after.
-  requestAnimationFrame(() => setTimeout(done, 0));
+  // A frame callback runs just before drawing; a task queued from it runs after. Where
+  // nothing is drawn (page-like test environments), the next task will do.
+  if (typeof requestAnimationFrame !== "function") setTimeout(done, 0);
+  else requestAnimationFrame(() => setTimeout(done, 0));
 }
 
 /** Milliseconds since `start`, to one decimal. */
