@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ToastHost } from "../../components/ToastHost";
 import { toastQueue } from "../../components/toasts";
@@ -38,11 +39,12 @@ function showPage(overrides: Partial<TimelineDeps> = {}, select: number | null =
     },
     ...overrides,
   };
+  // As the product renders it: in strict mode, whose effects run, stop and run again.
   render(
-    <>
+    <StrictMode>
       <TimelinePage banner={null} onDismissBanner={() => undefined} select={select} os="linux" deps={deps} />
       <ToastHost />
-    </>,
+    </StrictMode>,
   );
   return { clipboard, startCapture };
 }

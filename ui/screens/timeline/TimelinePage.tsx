@@ -96,14 +96,14 @@ export function TimelinePage({ banner, onDismissBanner, select = null, os = "win
   const firstPaintLogged = useRef(false);
 
   useEffect(() => {
-    void controller.open().catch(services.report);
+    void controller.start().catch(services.report);
     const reload = () => void controller.reload().catch(services.report);
     const stop = services.onCapturesChanged(reload);
     window.addEventListener("focus", reload);
     return () => {
       stop();
       window.removeEventListener("focus", reload);
-      controller.dispose();
+      controller.stop();
     };
   }, [controller, services]);
 

@@ -90,7 +90,7 @@ export class TimelineController {
   private previewTicket = 0;
   private revealCount = 0;
   private deleting = false;
-  private disposed = false;
+  private stopped = false;
   /** Entries read whole since the last load, by id. */
   private readonly whole = new Map<number, CaptureEntry>();
 
@@ -129,19 +129,25 @@ export class TimelineController {
       const db = await this.deps.openDatabase();
       const info = await this.deps.host.appInfo();
       const settings = await readSettings(db, info.os);
-      if (this.disposed) return;
+      if (this.stopped) return;
       this.db = db;
       this.set({ opened: true, format: settings.defaultFormat, shortcut: settings.captureShortcut });
     } catch (failure) {
-      if (!this.disposed && databaseProblemOf(failure) === null) this.set({ loadError: errorText(failure) });
+      if (!this.stopped && databaseProblemOf(failure) === null) this.set({ loadError: errorText(failure) });
       return;
     }
     await this.load(true);
   }
 
+  /** Opens the page, again after `stop` when the same page is shown once more. */
+  start(): Promise<void> {
+    this.stopped = false;
+    return this.open();
+  }
+
   /** Stops the pending search and every later change of state. */
-  dispose(): void {
-    this.disposed = true;
+  stop(): void {
+    this.stopped = true;
     this.cancelPause?.();
     this.cancelPause = null;
   }
@@ -190,7 +196,7 @@ export class TimelineController {
 
   private async load(first = false): Promise<void> {
     const db = this.db;
-    if (!db || this.disposed) return;
+    if (!db || this.stopped) return;
     this.cancelPause?.();
     this.cancelPause = null;
     const ticket = ++this.loadTicket;
@@ -201,10 +207,10 @@ export class TimelineController {
       items = await listCaptureItems(db, search, show === "pinned");
       logTiming(`list read in ${since(started)} ms (${items.length} entries)`);
     } catch (failure) {
-      if (ticket === this.loadTicket && !this.disposed) this.set({ loadError: errorText(failure) });
+      if (ticket === this.loadTicket && !this.stopped) this.set({ loadError: errorText(failure) });
       return;
     }
-    if (ticket !== this.loadTicket || this.disposed) return;
+    if (ticket !== this.loadTicket || this.stopped) return;
     const ids = items.map((item) => item.id);
     const selected = keepSelected(this.state.selected, ids);
     this.whole.clear();
@@ -229,10 +235,10 @@ export class TimelineController {
     try {
       if (missing.length > 0) for (const entry of await getCaptures(db, missing)) this.whole.set(entry.id, entry);
     } catch (failure) {
-      if (ticket === this.previewTicket && !this.disposed) this.set({ previewError: errorText(failure) });
+      if (ticket === this.previewTicket && !this.stopped) this.set({ previewError: errorText(failure) });
       return;
     }
-    if (ticket !== this.previewTicket || this.disposed) return;
+    if (ticket !== this.previewTicket || this.stopped) return;
     const entries = ids.flatMap((id) => this.whole.get(id) ?? []);
     this.set({ preview: { key, entries }, previewError: null });
   }
@@ -341,7 +347,7 @@ export class TimelineController {
     const ids = entries.map((entry) => entry.id);
     this.choose(ids, ids[0] ?? null);
     await this.load();
-    if (ids.length > 0 && !this.disposed) this.reveal(ids[0]);
+    if (ids.length > 0 && !this.stopped) this.reveal(ids[0]);
     this.deps.capturesChanged();
   }
 
