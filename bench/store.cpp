@@ -1,7 +1,8 @@
 // The host's half of the captures store: the page's statements as sql:select and
 // sql:execute commands through the command registry and the SQL store (one worker per
 // window, a real database file in WAL mode), with the reply serialised the way the
-// webview receives it. Built and run by bench/store.sh.
+// webview receives it. Given the file of the timeline list's statements that the UI half
+// wrote, it times those too. Built and run by bench/store.sh.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -31,7 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 class BenchExecutor final : public Executor {
   public:
-    void runInBackground(Task task) override { std::thread(std::move(task)).detach(); }
+    void runInBackground(Task task, Lane /*lane*/) override {
+        std::thread(std::move(task)).detach();
+    }
     void postToMain(Task task) override {
         {
             std::lock_guard lock(mutex_);
@@ -129,7 +133,7 @@ std::string isoTime(int minute) {
 
 }  // namespace
 
-int runBench(const std::filesystem::path& file) {
+int runBench(const std::filesystem::path& file, const std::optional<Json>& listQueries) {
     std::mt19937 rng(1);
     const auto vocab = vocabulary();
     {
@@ -208,6 +212,23 @@ int runBench(const std::filesystem::path& file) {
                             {"query", search},
                             {"values", {pattern(vocab[0]), pattern(vocab[1]), 500}}});
     });
+    if (listQueries) {
+        const std::string list = (*listQueries)["twoTerms"].get<std::string>();
+        const std::string newest = (*listQueries)["none"].get<std::string>();
+        time("timeline list items, two rare terms (full scan)", 20, [&] {
+            call("sql:select", {{"db", db},
+                                {"query", list},
+                                {"values", {pattern(vocab[700]), pattern(vocab[900]), 500}}});
+        });
+        time("timeline list items, two common terms (500 rows)", 20, [&] {
+            call("sql:select", {{"db", db},
+                                {"query", list},
+                                {"values", {pattern(vocab[0]), pattern(vocab[1]), 500}}});
+        });
+        time("timeline list items, no search (500 newest)", 20, [&] {
+            call("sql:select", {{"db", db}, {"query", newest}, {"values", {500}}});
+        });
+    }
 
     const auto fifty = makeTree(rng, vocab, 50, 20);
     std::printf("50-block part: %zu bytes of tree_json\n", fifty.json.size());
@@ -222,10 +243,21 @@ int runBench(const std::filesystem::path& file) {
     return 0;
 }
 
-int main() {
+int main(int argc, char** argv) {
+    // The timeline list's statements, as the UI half wrote them: {"twoTerms": ..., "none": ...}.
+    std::optional<Json> listQueries;
+    if (argc > 1) {
+        std::ifstream in(argv[1]);
+        auto parsed = Json::parse(in, nullptr, false);
+        if (parsed.is_object() && parsed["twoTerms"].is_string() && parsed["none"].is_string()) {
+            listQueries = std::move(parsed);
+        } else {
+            std::fprintf(stderr, "no list statements in %s; timing the plain search only\n", argv[1]);
+        }
+    }
     const auto folder =
         std::filesystem::temp_directory_path() / ("vk-store-bench-" + std::to_string(::getpid()));
-    const int status = runBench(folder / "vellumkite.db");
+    const int status = runBench(folder / "vellumkite.db", listQueries);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return status;

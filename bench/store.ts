@@ -1,10 +1,13 @@
 // The captures store on real SQLite (sql.js, in memory, the host's migration files):
-// a two-term search over 10,000 entries of about 200 words each, and saving a part of
-// 50 blocks. bench/store.sh runs this and the host-side half (bench/store.cpp).
+// a two-term search over 10,000 entries of about 200 words each, as whole entries
+// (listCaptures) and as the timeline's list items (listCaptureItems), and saving a part of
+// 50 blocks. bench/store.sh runs this and the host-side half (bench/store.cpp), to which it
+// hands the list items' statements through the file named by VELLUMKITE_LIST_QUERIES.
 // Run from the ui folder:
 //   npx vite-node ../bench/store.ts
+import { writeFileSync } from "node:fs";
 import { performance } from "node:perf_hooks";
-import { listCaptures, saveCapture } from "../ui/store/captures";
+import { listCaptureItems, listCaptures, saveCapture } from "../ui/store/captures";
 import { openTestDatabase } from "../ui/store/testDatabase";
 import type { Block, BlockLine, Part } from "../ui/shared/types";
 
@@ -86,9 +89,29 @@ const rare = `${VOCABULARY[700]} ${VOCABULARY[900]}`;
 // Two common terms, found together in most entries: the listing stops at its 500 newest.
 const common = `${VOCABULARY[0]} ${VOCABULARY[1]}`;
 console.log(`rare search matches ${(await listCaptures(db, rare)).length}, common one ${(await listCaptures(db, common)).length}`);
-await time("listCaptures, two rare terms (full scan)", 20, () => listCaptures(db, rare));
-await time("listCaptures, two common terms (500 rows read back)", 20, () => listCaptures(db, common));
-await time("listCaptures, no search (500 newest)", 20, () => listCaptures(db));
+const searches: [string, string][] = [
+  ["two rare terms (full scan)", rare],
+  ["two common terms (500 rows read back)", common],
+  ["no search (500 newest)", ""],
+];
+for (const [label, search] of searches) {
+  // Both find the same entries in the same order, or the comparison means nothing.
+  const whole = (await listCaptures(db, search)).map((entry) => entry.id).join(",");
+  const items = (await listCaptureItems(db, search)).map((item) => item.id).join(",");
+  if (whole !== items) throw new Error(`listCaptureItems found other entries than listCaptures for "${search}"`);
+  await time(`listCaptures (whole entries), ${label}`, 20, () => listCaptures(db, search));
+  await time(`listCaptureItems (list items), ${label}`, 20, () => listCaptureItems(db, search));
+}
+
+const queriesOut = process.env.VELLUMKITE_LIST_QUERIES;
+if (queriesOut) {
+  const statementOf = async (search: string) => {
+    db.statements.length = 0;
+    await listCaptureItems(db, search);
+    return db.statements[0].query;
+  };
+  writeFileSync(queriesOut, JSON.stringify({ twoTerms: await statementOf(common), none: await statementOf("") }));
+}
 
 const fifty = partOf(50, 20, "2025-06-01T00:00:00.000Z");
 console.log(`50-block part: ${JSON.stringify([fifty]).length} bytes of tree_json`);

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { Icon } from "./Icon";
 import { Spinner } from "./Spinner";
 import type { IconName } from "./icons";
@@ -17,17 +18,19 @@ interface Props {
   more?: readonly StateAction[];
   /** "alert" for failures. */
   role?: "status" | "alert";
+  /** Shown after the buttons, on their line: a hint such as the keys that do the same. */
+  after?: ReactNode;
 }
 
 /** The block shown for every empty, unavailable and failed state. */
-export function StateMessage({ icon, headline, sentence, primary, more = [], role = "status" }: Props) {
+export function StateMessage({ icon, headline, sentence, primary, more = [], role = "status", after }: Props) {
   const shown = icon ?? (role === "alert" ? "alert" : "capture");
   return (
     <div className={`state-message${role === "alert" ? " is-alert" : ""}`} role={role}>
       <Icon name={shown} size={22} className="state-icon" />
       <h2>{headline}</h2>
       <p>{sentence}</p>
-      {(primary || more.length > 0) && (
+      {(primary || more.length > 0 || after) && (
         <div className="state-actions">
           {primary && (
             <button type="button" className="btn btn-primary" onClick={primary.onPress} disabled={primary.busy} aria-busy={primary.busy || undefined}>
@@ -40,6 +43,7 @@ export function StateMessage({ icon, headline, sentence, primary, more = [], rol
               {action.label}
             </button>
           ))}
+          {after}
         </div>
       )}
     </div>

@@ -13,7 +13,7 @@ import { Switch } from "../components/Switch";
 import { ToastHost } from "../components/ToastHost";
 import { ToastQueue, type ToastTone } from "../components/toasts";
 import { MainShell } from "../screens/main/MainShell";
-import { PanelScene, WelcomeScene } from "./screens";
+import { emptyTimeline, PanelScene, WelcomeScene } from "./screens";
 import "../styles.css";
 import "./gallery.css";
 
@@ -186,7 +186,11 @@ if (root) {
       ) : shellRoute === null ? (
         <Gallery />
       ) : (
-        <MainShell initialRoute={shellRoute} readShortcut={async () => query.get("accel") ?? "Control+Shift+G"} />
+        <MainShell
+          initialRoute={shellRoute}
+          readShortcut={async () => query.get("accel") ?? "Control+Shift+G"}
+          timelineDeps={emptyTimeline(query.get("accel") ?? "Control+Shift+G")}
+        />
       )}
     </StrictMode>,
   );

@@ -213,3 +213,15 @@ export function WelcomeScene({ scene }: { scene: string }) {
 
   return <WelcomeScreen onFinish={() => undefined} openDatabase={async () => db} />;
 }
+
+/**
+ * What the main window's Captures page is handed in the gallery: an empty timeline with the
+ * capture shortcut stored, so that its empty page shows as it does on a first start.
+ */
+export function emptyTimeline(shortcut: string) {
+  const db = sceneDatabase([], { captureShortcut: shortcut });
+  return {
+    openDatabase: async () => db,
+    host: { appInfo: async () => ({ version: "0.1.0", os: "linux" as const }), startCapture: async () => null },
+  };
+}

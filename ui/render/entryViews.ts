@@ -38,18 +38,32 @@ export function capturePlainText(entry: EntryView): string {
   return entry.cleaned ? renderParts(entry.cleaned.parts, "plain").text : entry.plainText;
 }
 
-/** First heading, else the document's file name, else the first line of text. */
-export function captureTitle(entry: EntryView): string {
-  for (const part of partsOf(entry, "cleaned")) {
+/** What a title is looked for in: the blocks of each part, with their kinds and line texts. */
+export interface TitledPart {
+  blocks: readonly { type: string; lines: readonly { text: string }[] }[];
+}
+
+/** The text of the first part's first heading that has any; only each part's first heading counts. */
+export function headingTitle(parts: readonly TitledPart[]): string | null {
+  for (const part of parts) {
     const heading = part.blocks.find((block) => block.type === "heading");
     if (!heading) continue;
     const title = heading.lines.map((line) => line.text).join(" ").trim();
     if (title !== "") return title;
   }
-  if (entry.sourceName) return entry.sourceName;
-  const firstLine = capturePlainText(entry)
+  return null;
+}
+
+/** The first line that is not blank, as a title; "Empty capture" when there is none. */
+export function firstLineTitle(plainText: string): string {
+  const firstLine = plainText
     .split("\n")
     .map((line) => line.trim())
     .find((line) => line !== "");
   return firstLine ?? EMPTY_CAPTURE_TITLE;
+}
+
+/** First heading, else the document's file name, else the first line of text. */
+export function captureTitle(entry: EntryView): string {
+  return headingTitle(partsOf(entry, "cleaned")) ?? (entry.sourceName || firstLineTitle(capturePlainText(entry)));
 }

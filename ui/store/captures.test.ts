@@ -1,13 +1,15 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { capturePlainText, captureTitle } from "../render/entryViews";
 import { renderParts } from "../render/renderParts";
 import { block, cleanRecord, part, table } from "../structuring/testing";
-import type { Part } from "../shared/types";
+import type { CaptureEntry, Part } from "../shared/types";
 import {
   countExpired,
   deleteAllCaptures,
   deleteCapture,
   getCapture,
   getCaptures,
+  listCaptureItems,
   listCaptures,
   replaceParts,
   restoreCapture,
@@ -165,6 +167,110 @@ describe("listCaptures", () => {
     expect((await listCaptures(db, "", true)).map((entry) => entry.id)).toEqual([a]);
     expect((await listCaptures(db, "b", true)).map((entry) => entry.id)).toEqual([]);
     expect(b).toBeGreaterThan(a);
+  });
+});
+
+describe("listCaptureItems", () => {
+  /** What the list shows of a whole entry, made from the entry itself. */
+  const itemOf = (entry: CaptureEntry) => ({
+    id: entry.id,
+    createdAt: entry.createdAt,
+    kind: entry.kind,
+    wordCount: entry.wordCount,
+    pinned: entry.pinned,
+    sourceName: entry.sourceName,
+    cleaned: entry.cleaned !== null,
+    partCount: entry.parts.length,
+    title: captureTitle(entry),
+    text: capturePlainText(entry),
+  });
+
+  const at = (minute: number) => new Date(Date.UTC(2025, 4, 1, 9, minute)).toISOString();
+  const textPartAt = (minute: number, blocks: Part["blocks"]) => {
+    const made = part(blocks);
+    return { ...made, meta: { ...made.meta, capturedAt: at(minute) } };
+  };
+
+  /** Entries whose titles come from every place a title can come from. */
+  async function arrangeVaried(): Promise<void> {
+    await saveCapture(db, [textPartAt(1, [block("heading", ["Invoice 2024"]), block("paragraph", ["Total due: 50% now"])])], "plain");
+    await saveCapture(
+      db,
+      [
+        textPartAt(2, [block("paragraph", ["First area without a heading"])]),
+        // Only a part's first heading counts: this one is empty, so the next part gives the title.
+        textPartAt(3, [block("heading", [""]), block("heading", ["Not this one"])]),
+        textPartAt(4, [block("paragraph", ["intro"]), block("heading", ["Third area", "heading"])]),
+      ],
+      "markdown",
+      "session",
+    );
+    await saveCapture(db, [textPartAt(5, [block("paragraph", ["Clause one", "a_b and axb"])])], "rich", "document", "contract.pdf");
+    await saveCapture(db, [textPartAt(6, [block("heading", ["Ärger im Büro"]), block("paragraph", ["heading"])])], "plain", "document", "notes.docx");
+    await saveCapture(db, [textPartAt(7, [block("paragraph", ["", "heading", "INVOICE second line"])])], "plain");
+    await saveCapture(db, [textPartAt(8, [block("paragraph", [""])])], "plain");
+    await saveCapture(db, [textPartAt(9, [table([["Name", "heading"], ["Ada", "2024"]]), block("code", ["  x = 1"])])], "visual");
+    const cleaned = await saveCapture(db, [textPartAt(10, [block("heading", ["Call Ada"]), block("paragraph", ["at 555 0100"])])], "plain");
+    await setCleanRecord(db, cleaned, cleanRecord([textPartAt(10, [block("heading", ["Call Person A"]), block("paragraph", ["at [phone]"])])]));
+    const cleanedNoHeading = await saveCapture(db, [textPartAt(11, [block("heading", ["Original title"])])], "plain");
+    await setCleanRecord(db, cleanedNoHeading, cleanRecord([textPartAt(11, [block("paragraph", ["ärger invoice"])])]));
+    const emptyRecord = await saveCapture(db, [textPartAt(12, [block("heading", ["Kept heading"])])], "plain");
+    db.raw.run("UPDATE captures SET clean_json = '' WHERE id = ?", [emptyRecord]);
+    // Two at one time: the higher id first.
+    await saveCapture(db, [textPartAt(12, [block("paragraph", ["same time, invoice"])])], "plain");
+    await setPinned(db, 1, true);
+    await setPinned(db, 4, true);
+    await setPinned(db, cleaned, true);
+  }
+
+  it.each<[string, string, boolean]>([
+    ["everything", "", false],
+    ["ASCII letters in any case", "INVOICE", false],
+    ["several terms, in any order", "2024 invoice", false],
+    ["a non-ASCII capital only in its case", "Ärger", false],
+    ["its lower-case form", "ärger", false],
+    ["% as itself", "50%", false],
+    ["_ as itself", "a_b", false],
+    ["text that is also a block kind", "heading", false],
+    ["words only a cleaned version holds", "Person", false],
+    ["no match", "nowhere", false],
+    ["the pinned ones", "", true],
+    ["pinned ones with a term", "invoice", true],
+  ])("finds what the whole-entry listing finds, with the same titles and texts: %s", async (_label, search, pinned) => {
+    await arrangeVaried();
+    const entries = await listCaptures(db, search, pinned);
+    const items = await listCaptureItems(db, search, pinned);
+    expect(items).toEqual(entries.map(itemOf));
+    if (search === "") expect(items.length).toBe(pinned ? 3 : 11);
+  });
+
+  it("gives titles from every source a title has", async () => {
+    await arrangeVaried();
+    const titles = (await listCaptureItems(db)).map((item) => [item.title, item.partCount]);
+    expect(titles).toEqual([
+      ["same time, invoice", 1],
+      ["Kept heading", 1],
+      ["ärger invoice", 1],
+      ["Call Person A", 1],
+      ["Name\theading", 1],
+      ["Empty capture", 1],
+      ["heading INVOICE second line", 1],
+      ["Ärger im Büro", 1],
+      ["contract.pdf", 1],
+      ["Third area heading", 3],
+      ["Invoice 2024", 1],
+    ]);
+  });
+
+  it("stops at the limit, newest first", async () => {
+    await arrangeVaried();
+    expect((await listCaptureItems(db, "", false, 2)).map((item) => item.title)).toEqual(["same time, invoice", "Kept heading"]);
+  });
+
+  it("fails as a whole on a tree that is not JSON", async () => {
+    await saveTexts(["fine"]);
+    db.raw.run("UPDATE captures SET tree_json = '[{' WHERE id = 1");
+    await expect(listCaptureItems(db)).rejects.toMatchObject({ name: "DatabaseError" });
   });
 });
 

@@ -1,6 +1,6 @@
 // The timeline's persistence: single statements over the `captures` table. The operations
 // keep no state; after a change the calling screen tells the other windows.
-import { partTotals } from "../render/entryViews";
+import { capturePlainText, firstLineTitle, headingTitle, partTotals, type TitledPart } from "../render/entryViews";
 import type { CaptureEntry, CaptureKind, CleanRecord, FormatId, Part } from "../shared/types";
 import { StoreError, type Database } from "./database";
 
@@ -44,12 +44,22 @@ const DELETE_ALL = "DELETE FROM captures WHERE pinned = 0";
 const COUNT_EXPIRED = "SELECT COUNT(*) AS n FROM captures WHERE created_at < ? AND pinned = 0";
 const SWEEP_EXPIRED = "DELETE FROM captures WHERE created_at < ? AND pinned = 0";
 
-function readJson(row: CaptureRow, column: "tree_json" | "clean_json", text: string): unknown {
+function readJson(row: Pick<CaptureRow, "id">, column: "tree_json" | "clean_json", text: string): unknown {
   try {
     return JSON.parse(text);
   } catch {
     throw new StoreError(`Timeline entry ${row.id} could not be read: its ${column} is not valid JSON`);
   }
+}
+
+/** The clean record of a row: none when the column is NULL or empty; one that does not parse fails the read. */
+function cleanRecordOf(row: Pick<CaptureRow, "id" | "clean_json">): CleanRecord | null {
+  if (row.clean_json === null || row.clean_json === "") return null;
+  const record = readJson(row, "clean_json", row.clean_json);
+  if (record !== null && (typeof record !== "object" || Array.isArray(record))) {
+    throw new StoreError(`Timeline entry ${row.id} could not be read: its clean_json is not a clean record`);
+  }
+  return record as CleanRecord | null;
 }
 
 /** The entry record of one row. A row whose JSON columns do not parse fails the read. */
@@ -58,14 +68,7 @@ export function entryFromRow(row: CaptureRow): CaptureEntry {
   if (!Array.isArray(parts)) {
     throw new StoreError(`Timeline entry ${row.id} could not be read: its tree_json is not a list of parts`);
   }
-  let cleaned: CleanRecord | null = null;
-  if (row.clean_json !== null && row.clean_json !== "") {
-    const record = readJson(row, "clean_json", row.clean_json);
-    if (record !== null && (typeof record !== "object" || Array.isArray(record))) {
-      throw new StoreError(`Timeline entry ${row.id} could not be read: its clean_json is not a clean record`);
-    }
-    cleaned = record as CleanRecord | null;
-  }
+  const cleaned = cleanRecordOf(row);
   return {
     id: row.id,
     createdAt: row.created_at,
@@ -153,17 +156,130 @@ export async function listCaptures(
   pinnedOnly = false,
   limit = DEFAULT_LIST_LIMIT,
 ): Promise<CaptureEntry[]> {
+  const { where, values } = searchConditions(search, pinnedOnly);
+  const query = "SELECT * FROM captures" + where + " ORDER BY created_at DESC, id DESC LIMIT ?";
+  const rows = await db.select<CaptureRow>(query, [...values, limit]);
+  return rows.map(entryFromRow);
+}
+
+/**
+ * What the timeline's list shows of an entry. The parts stay in the database until the
+ * entry is opened (`getCaptures`): of the tree, the list needs only the number of parts and
+ * the headings that make the title.
+ */
+export interface CaptureListItem {
+  id: number;
+  createdAt: string;
+  kind: CaptureKind;
+  wordCount: number;
+  pinned: boolean;
+  sourceName: string | null;
+  /** Whether the entry has a cleaned version. */
+  cleaned: boolean;
+  /** How many parts the entry holds: the areas of a collect session. */
+  partCount: number;
+  /** The entry's title, as `captureTitle` makes it. */
+  title: string;
+  /** The entry's plain text, as `capturePlainText` gives it: the cleaned version's when there is one. */
+  text: string;
+}
+
+interface CaptureListRow {
+  id: number;
+  created_at: string;
+  kind: string;
+  word_count: number;
+  plain_text: string;
+  pinned: number;
+  source_name: string | null;
+  clean_json: string | null;
+  part_count: number;
+  /** JSON list of [path, lines] pairs, one per heading block of the original parts. */
+  headings: string | null;
+}
+
+// The list reads the short columns, and from the tree only what the title needs, worked
+// out by SQLite itself: the number of parts, and each heading block's path ("$[part].blocks[block]")
+// with its lines. An entry with a cleaned version takes its title from that version, whose
+// record comes along; an entry whose tree holds no "heading" text at all is not walked.
+// Everything else of the tree (the boxes and texts of every line) never leaves the database.
+const LIST_COLUMNS =
+  "id, created_at, kind, word_count, plain_text, pinned, source_name, clean_json, " +
+  "json_array_length(tree_json) AS part_count, " +
+  "CASE WHEN (clean_json IS NULL OR clean_json = '') AND instr(tree_json, '\"heading\"') > 0 THEN (" +
+  "SELECT json_group_array(json_array(h.path, json_extract(captures.tree_json, h.path || '.lines'))) " +
+  "FROM json_tree(captures.tree_json) AS h " +
+  "WHERE h.key = 'type' AND h.atom = 'heading' AND h.path LIKE '$[%].blocks[%]' AND h.path NOT LIKE '%.%.%'" +
+  ") END AS headings";
+
+const HEADING_PATH = /^\$\[(\d+)\]\.blocks\[(\d+)\]$/;
+
+/** The headings of the original parts, as parts of heading blocks in part and block order. */
+function headingParts(row: CaptureListRow): TitledPart[] {
+  if (row.headings === null) return [];
+  const found = readJson(row, "tree_json", row.headings);
+  const headings: { part: number; block: number; lines: { text: string }[] }[] = [];
+  for (const pair of Array.isArray(found) ? found : []) {
+    const [path, lines] = Array.isArray(pair) ? pair : [];
+    const at = typeof path === "string" ? HEADING_PATH.exec(path) : null;
+    if (!at) continue;
+    headings.push({ part: Number(at[1]), block: Number(at[2]), lines: Array.isArray(lines) ? lines : [] });
+  }
+  headings.sort((a, b) => a.part - b.part || a.block - b.block);
+  const parts: { blocks: { type: "heading"; lines: { text: string }[] }[] }[] = [];
+  let lastPart = -1;
+  for (const { part, lines } of headings) {
+    if (part !== lastPart) parts.push({ blocks: [] });
+    lastPart = part;
+    parts[parts.length - 1].blocks.push({ type: "heading", lines });
+  }
+  return parts;
+}
+
+function itemFromRow(row: CaptureListRow): CaptureListItem {
+  const cleaned = cleanRecordOf(row);
+  const view = { parts: [], plainText: row.plain_text, sourceName: row.source_name, cleaned };
+  const text = capturePlainText(view);
+  const heading = headingTitle(cleaned ? cleaned.parts : headingParts(row));
+  return {
+    id: row.id,
+    createdAt: row.created_at,
+    kind: row.kind as CaptureKind,
+    wordCount: row.word_count,
+    pinned: row.pinned !== 0,
+    sourceName: row.source_name,
+    cleaned: cleaned !== null,
+    partCount: row.part_count,
+    title: heading ?? (row.source_name || firstLineTitle(text)),
+    text,
+  };
+}
+
+/** The search's conditions and values: every term in the plain text, and the pinned flag. */
+function searchConditions(search: string, pinnedOnly: boolean): { where: string; values: string[] } {
   const terms = search
     .trim()
     .split(/\s+/)
     .filter((term) => term !== "");
   const conditions = terms.map(() => "plain_text LIKE ? ESCAPE '\\'");
   if (pinnedOnly) conditions.push("pinned = 1");
-  let query = "SELECT * FROM captures";
-  if (conditions.length > 0) query += " WHERE " + conditions.join(" AND ");
-  query += " ORDER BY created_at DESC, id DESC LIMIT ?";
-  const rows = await db.select<CaptureRow>(query, [...terms.map(searchPattern), limit]);
-  return rows.map(entryFromRow);
+  return { where: conditions.length > 0 ? " WHERE " + conditions.join(" AND ") : "", values: terms.map(searchPattern) };
+}
+
+/**
+ * The timeline's list: the entries `listCaptures` finds for the same search, in the same
+ * order, as list items rather than whole entries.
+ */
+export async function listCaptureItems(
+  db: Database,
+  search = "",
+  pinnedOnly = false,
+  limit = DEFAULT_LIST_LIMIT,
+): Promise<CaptureListItem[]> {
+  const { where, values } = searchConditions(search, pinnedOnly);
+  const query = "SELECT " + LIST_COLUMNS + " FROM captures" + where + " ORDER BY created_at DESC, id DESC LIMIT ?";
+  const rows = await db.select<CaptureListRow>(query, [...values, limit]);
+  return rows.map(itemFromRow);
 }
 
 /** Stores the cleaned version of an entry, or drops it with null. */

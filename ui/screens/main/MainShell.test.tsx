@@ -5,6 +5,9 @@ import { deliverEvent } from "../../bridge/events";
 import { toastQueue } from "../../components/toasts";
 import { MainShell } from "./MainShell";
 import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
+import { saveCapture } from "../../store/captures";
+import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
+import { block, part } from "../../structuring/testing";
 
 type Reply = (args: Record<string, unknown>) => unknown;
 
@@ -22,7 +25,18 @@ function fakeHost(replies: Record<string, Reply>) {
 const caps = () => [...document.querySelectorAll(".btn-capture kbd")].map((cap) => cap.textContent);
 const banner = () => screen.queryByRole("alert")?.textContent ?? null;
 
-beforeEach(() => {
+// The Captures page reads its list from this database, which holds one entry (so that
+// its empty page's "Capture text" stays out of the sidebar's way), and knows the system
+// without asking the host.
+let db: TestDatabase;
+const timelineDeps = () => ({
+  openDatabase: async () => db,
+  host: { appInfo: async () => ({ version: "0.1.0", os: "windows" as const }), startCapture: async () => null },
+});
+
+beforeEach(async () => {
+  db = await openTestDatabase();
+  await saveCapture(db, [part([block("paragraph", ["A stored capture"])])], "plain");
   fakeHost({ app_info: () => ({ version: "0.1.0", os: "windows" }) });
 });
 
@@ -34,14 +48,14 @@ afterEach(() => {
 
 describe("MainShell routes", () => {
   it("opens the settings page with the route's error as its banner", () => {
-    render(<MainShell initialRoute="settings?error=Ctrl%2BShift%2BG%20couldn't%20be%20registered" />);
+    render(<MainShell initialRoute="settings?error=Ctrl%2BShift%2BG%20couldn't%20be%20registered" timelineDeps={timelineDeps()} />);
     expect(banner()).toBe("Ctrl+Shift+G couldn't be registered");
     expect(screen.getByRole("button", { name: "Settings" }).getAttribute("aria-current")).toBe("page");
     expect(screen.getByRole("button", { name: "Captures" }).hasAttribute("aria-current")).toBe(false);
   });
 
   it("follows navigate to another page with its error, and Dismiss clears the banner", () => {
-    render(<MainShell initialRoute="settings" />);
+    render(<MainShell initialRoute="settings" timelineDeps={timelineDeps()} />);
     expect(banner()).toBeNull();
     act(() => deliverEvent("navigate", "timeline?error=No%20display%20found&select=3"));
     expect(screen.getByRole("button", { name: "Captures" }).getAttribute("aria-current")).toBe("page");
@@ -51,14 +65,14 @@ describe("MainShell routes", () => {
   });
 
   it("clears the route's error when the user navigates, even to the same page", () => {
-    render(<MainShell initialRoute="timeline?error=Screen%20capture%20failed%3A%20busy" />);
+    render(<MainShell initialRoute="timeline?error=Screen%20capture%20failed%3A%20busy" timelineDeps={timelineDeps()} />);
     expect(banner()).toBe("Capture didn't start. Screen capture failed: busy");
     fireEvent.click(screen.getByRole("button", { name: "Captures" }));
     expect(banner()).toBeNull();
   });
 
   it("shows the welcome page alone and leaves it for the timeline", async () => {
-    render(<MainShell initialRoute="welcome" />);
+    render(<MainShell initialRoute="welcome" timelineDeps={timelineDeps()} />);
     expect(screen.queryByRole("navigation")).toBeNull();
     expect(screen.getByRole("heading", { name: "Welcome to Vellumkite" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Set up later" }));
@@ -75,7 +89,7 @@ describe("MainShell sidebar", () => {
       expect(os).toBe("macos");
       return stored.accel;
     });
-    render(<MainShell initialRoute="timeline" readShortcut={readShortcut} />);
+    render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} readShortcut={readShortcut} />);
     await waitFor(() => expect(caps()).toEqual(["⇧", "⌘", "G"]));
 
     stored.accel = "Control+Alt+K";
@@ -97,7 +111,7 @@ describe("MainShell sidebar", () => {
       if (fail) throw new Error("database is locked");
       return "Control+Shift+G";
     });
-    render(<MainShell initialRoute="timeline" readShortcut={readShortcut} />);
+    render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} readShortcut={readShortcut} />);
     await waitFor(() => expect(caps()).toEqual(["Ctrl", "Shift", "G"]));
     fail = true;
     act(() => deliverEvent("settings-changed", null));
@@ -115,7 +129,7 @@ describe("MainShell sidebar", () => {
         throw failure;
       },
     });
-    render(<MainShell initialRoute="timeline" />);
+    render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} />);
     fireEvent.click(screen.getByRole("button", { name: new RegExp(`^${button}( |$)`) }));
     await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(failure));
     expect(screen.getByRole("alert").closest(".toasts")).not.toBeNull();
@@ -124,7 +138,7 @@ describe("MainShell sidebar", () => {
 
   it("says the host is out of reach when the page runs without one", async () => {
     removeFakeHost();
-    render(<MainShell initialRoute="timeline" />);
+    render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} />);
     fireEvent.click(screen.getByRole("button", { name: /^Capture( |$)/ }));
     await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("The Vellumkite host is not reachable from this page"));
     expect(caps()).toEqual([]);
@@ -147,7 +161,7 @@ describe("MainShell with the database out of use", () => {
     ],
   ])("heads every page with the %s problem and the file's path, and turns capturing off", async (code, message, sentences) => {
     const checkDatabase = vi.fn(async () => ({ code, message, path }));
-    render(<MainShell initialRoute="timeline" checkDatabase={checkDatabase} />);
+    render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} checkDatabase={checkDatabase} />);
 
     await waitFor(() => expect(banner()).toBe(`${sentences} File: ${path}`));
     expect(within(screen.getByRole("alert")).getByText(path).tagName).toBe("CODE");
@@ -162,7 +176,7 @@ describe("MainShell with the database out of use", () => {
 
   it("shows nothing and keeps capturing on when the database can be used", async () => {
     const checkDatabase = vi.fn(async () => null);
-    render(<MainShell initialRoute="timeline" checkDatabase={checkDatabase} />);
+    render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} checkDatabase={checkDatabase} />);
     await waitFor(() => expect(checkDatabase).toHaveBeenCalled());
     expect(banner()).toBeNull();
     expect(screen.getByRole("button", { name: /^Capture( |$)/ })).toHaveProperty("disabled", false);
@@ -175,7 +189,7 @@ describe("Feedback form", () => {
       app_info: () => ({ version: "0.1.0", os: "windows" }),
       save_feedback: () => "/data/feedback/feedback-1.txt",
     });
-    render(<MainShell initialRoute="feedback" />);
+    render(<MainShell initialRoute="feedback" timelineDeps={timelineDeps()} />);
     const field = screen.getByRole("textbox", { name: "Message" });
     const save = screen.getByRole("button", { name: "Save message" });
 
@@ -199,7 +213,7 @@ describe("Feedback form", () => {
         throw "Couldn't save the message: disk full";
       },
     });
-    render(<MainShell initialRoute="feedback" />);
+    render(<MainShell initialRoute="feedback" timelineDeps={timelineDeps()} />);
     const field = screen.getByRole("textbox", { name: "Message" });
     fireEvent.change(field, { target: { value: "Please add PDF export" } });
     fireEvent.click(screen.getByRole("button", { name: "Save message" }));

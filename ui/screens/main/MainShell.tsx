@@ -12,8 +12,9 @@ import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { readStoredShortcut, type ShortcutReader } from "./captureShortcut";
 import { DatabaseProblemBanner } from "./DatabaseProblemBanner";
 import { FeedbackPage } from "./FeedbackPage";
-import { TimelinePage } from "./MainPages";
 import { SettingsPage } from "../settings/SettingsPage";
+import { TimelinePage } from "../timeline/TimelinePage";
+import type { TimelineDeps } from "../timeline/deps";
 import { Sidebar } from "./Sidebar";
 
 interface Props {
@@ -23,6 +24,8 @@ interface Props {
   readShortcut?: ShortcutReader;
   /** Says whether the window's database is out of use, and why. */
   checkDatabase?: () => Promise<DatabaseProblem | null>;
+  /** What the Captures page uses instead of the host's own (tests hand in their database). */
+  timelineDeps?: Partial<TimelineDeps>;
 }
 
 const checkHostDatabase = () => databaseProblem(openDatabase);
@@ -38,7 +41,12 @@ interface ShownRoute extends MainRoute {
  * database is out of use, every page is headed by a banner naming the problem and the
  * file, and the capture and document buttons are off.
  */
-export function MainShell({ initialRoute, readShortcut = readStoredShortcut, checkDatabase = checkHostDatabase }: Props) {
+export function MainShell({
+  initialRoute,
+  readShortcut = readStoredShortcut,
+  checkDatabase = checkHostDatabase,
+  timelineDeps,
+}: Props) {
   const [shown, setShown] = useState<ShownRoute>(() => ({ ...mainRouteOf(initialRoute), visit: 0 }));
   const [os, setOs] = useState<string | null>(null);
   const [shortcut, setShortcut] = useState<string | null>(null);
@@ -126,6 +134,9 @@ export function MainShell({ initialRoute, readShortcut = readStoredShortcut, che
           key={pageKey}
           banner={shown.error}
           onDismissBanner={() => setShown((prev) => ({ ...prev, error: null }))}
+          select={shown.select}
+          os={os ?? "windows"}
+          deps={timelineDeps}
         />
       );
   }

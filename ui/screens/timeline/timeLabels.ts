@@ -12,9 +12,24 @@ function localMidnight(date: Date): number {
   return new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
 }
 
+// Making a formatter is far dearer than using one, and a list labels hundreds of times. A
+// formatter keeps the time zone it was made in, so a move to another zone (seen as another
+// offset from UTC now) makes new ones.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatter(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = `${locale ?? ""}|${new Date().getTimezoneOffset()}|${JSON.stringify(options)}`;
+  let found = formatters.get(key);
+  if (!found) {
+    found = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, found);
+  }
+  return found;
+}
+
 /** The local time of day, numeric hour and two-digit minutes: "14:05" or "2:05 PM". */
 export function timeLabel(time: TimeInput, locale?: string): string {
-  return toDate(time).toLocaleTimeString(locale, { hour: "numeric", minute: "2-digit" });
+  return formatter(locale, { hour: "numeric", minute: "2-digit" }).format(toDate(time));
 }
 
 /**
@@ -28,7 +43,33 @@ export function dayLabel(time: TimeInput, now: TimeInput = Date.now(), locale?: 
   const days = Math.round((localMidnight(today) - localMidnight(date)) / DAY_MS);
   if (days <= 0) return "Today";
   if (days === 1) return "Yesterday";
-  if (days < 7) return date.toLocaleDateString(locale, { weekday: "long" });
+  if (days < 7) return formatter(locale, { weekday: "long" }).format(date);
   const sameYear = date.getFullYear() === today.getFullYear();
-  return date.toLocaleDateString(locale, sameYear ? { day: "numeric", month: "long" } : { day: "numeric", month: "long", year: "numeric" });
+  return formatter(locale, sameYear ? { day: "numeric", month: "long" } : { day: "numeric", month: "long", year: "numeric" }).format(date);
+}
+
+export interface DayGroup<T> {
+  /** The day label every entry of the group shares. */
+  label: string;
+  entries: T[];
+}
+
+/**
+ * Consecutive entries of a newest-first list under their day labels: an entry joins the
+ * last group when it has that group's label, and starts a new group otherwise.
+ */
+export function groupByDay<T extends { createdAt: string }>(
+  entries: readonly T[],
+  now: TimeInput = Date.now(),
+  locale?: string,
+): DayGroup<T>[] {
+  const groups: DayGroup<T>[] = [];
+  const today = toDate(now);
+  for (const entry of entries) {
+    const label = dayLabel(entry.createdAt, today, locale);
+    const last = groups[groups.length - 1];
+    if (last && last.label === label) last.entries.push(entry);
+    else groups.push({ label, entries: [entry] });
+  }
+  return groups;
 }
