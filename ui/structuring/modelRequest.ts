@@ -47,12 +47,8 @@ function chatHead(system: string): string {
   return `<|im_start|>system\n${system}<|im_end|>\n<|im_start|>user\n`;
 }
 
+/** Ends the user's turn and opens the assistant's, where the answer begins. */
 const CHAT_TAIL = "<|im_end|>\n<|im_start|>assistant\n";
-
-/** The prompt in ChatML, ending where the assistant's answer begins. */
-export function chatPrompt(system: string, user: string): string {
-  return chatHead(system) + user + CHAT_TAIL;
-}
 
 /**
  * The request for these parameters. Its `prefixLength` covers the chat head with the system
