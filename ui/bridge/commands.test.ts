@@ -25,3 +25,19 @@ describe("host.appInfo", () => {
     expect(answer).toHaveBeenCalledTimes(2);
   });
 });
+
+describe("host.runLlama", () => {
+  it.each([
+    ["with a shared prefix", { prefixLength: 12 }, { prefixLength: 12 }],
+    ["without one", {}, {}],
+  ])("sends the request's prompt, schema and arguments %s", async (_, extra, sentExtra) => {
+    const answer = vi.fn(() => '{"blocks":[]}');
+    installFakeHost(answer);
+    const request = { prompt: "instructions then text", schema: "{}", args: ["--temp", "0"], ...extra };
+    await expect(host.runLlama(request)).resolves.toBe('{"blocks":[]}');
+    expect(answer).toHaveBeenCalledWith({
+      cmd: "run_llama",
+      args: { prompt: "instructions then text", schema: "{}", args: ["--temp", "0"], ...sentExtra },
+    });
+  });
+});

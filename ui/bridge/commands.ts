@@ -62,7 +62,12 @@ export const host = {
   closeWindow: (label: string) => invokeJson<null>("close_window", { label }),
   /** Lets the window manager move this window with the pointer while the primary button is held. */
   startDragging: () => invokeJson<null>("shell:start_dragging"),
-  runLlama: (request: ModelRequest) => invokeJson<string>("run_llama", { ...request }),
+  /**
+   * Runs one model request. `prefixLength`, when given, names the shared start of the prompt
+   * whose model state the host keeps; left out, the host evaluates the whole prompt.
+   */
+  runLlama: ({ prompt, schema, args, prefixLength }: ModelRequest) =>
+    invokeJson<string>("run_llama", { prompt, schema, args, prefixLength }),
   ocrImage: async (png: Uint8Array): Promise<OcrLine[]> =>
     (await (await invokeRaw("ocr_image", png, "image/png")).json()) as OcrLine[],
   writeClipboardText: (text: string) => invokeJson<null>("shell:clipboard_write_text", { text }),

@@ -131,7 +131,7 @@ const WRAPPERS: [string, () => unknown, string[]][] = [
   ["commands.host.saveFeedback", () => host.saveFeedback("The panel is great"), ["save_feedback"]],
   ["commands.host.closeWindow", () => host.closeWindow("panel"), ["close_window"]],
   ["commands.host.startDragging", () => host.startDragging(), ["shell:start_dragging"]],
-  ["commands.host.runLlama", () => host.runLlama({ prompt: "p", schema: "{}", args: ["--temp", "0"] }), ["run_llama"]],
+  ["commands.host.runLlama", () => host.runLlama({ prompt: "sys p", schema: "{}", args: ["--temp", "0"], prefixLength: 4 }), ["run_llama"]],
   ["commands.host.ocrImage", () => host.ocrImage(new Uint8Array([137, 80, 78, 71])), ["ocr_image"]],
   ["commands.host.writeClipboardText", () => host.writeClipboardText("text"), ["shell:clipboard_write_text"]],
   ["commands.host.writeClipboardHtml", () => host.writeClipboardHtml("<p>text</p>", "text"), ["shell:clipboard_write_html"]],

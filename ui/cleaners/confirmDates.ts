@@ -1,5 +1,6 @@
 // A second question for dates that a finder called dates of birth: deadlines and
 // meeting days are easily mistaken for them, and only a clear yes hides one.
+import type { UserTurn } from "../structuring/modelRequest";
 import { CleanerError } from "./errors";
 import { checkFailedMessage, type FoundItem } from "./findDetails";
 import { askModel, asRecord, parseJsonAnswer, type ModelAccess } from "./modelCall";
@@ -8,9 +9,11 @@ import { formatPassages, type LivePassage } from "./passages";
 export const CONFIRM_SYSTEM_TEXT = "You answer yes or no questions about a text, strictly.";
 export const CONFIRM_MAX_TOKENS = 512;
 
-export function confirmPrompt(values: readonly string[], passageLines: string): string {
-  return [
-    "For each numbered question, answer yes only if the passages clearly say so.",
+const CONFIRM_INSTRUCTION = "For each numbered question, answer yes only if the passages clearly say so.";
+
+/** The user turn: the fixed instruction, then questions that quote found values and the passages. */
+export function confirmPrompt(values: readonly string[], passageLines: string): UserTurn {
+  const user = [
     ...values.map(
       (value, n) =>
         `${n}. Is "${value}" a date of birth (the day someone was born, not a deadline, meeting or other date)?`,
@@ -20,6 +23,7 @@ export function confirmPrompt(values: readonly string[], passageLines: string): 
     "",
     "JSON:",
   ].join("\n");
+  return { instructions: CONFIRM_INSTRUCTION + "\n", user };
 }
 
 export function confirmSchema(count: number): object {
@@ -57,7 +61,7 @@ export async function confirmDates(
   if (items.length === 0) return confirmed;
   const answer = await askModel(model, {
     system: CONFIRM_SYSTEM_TEXT,
-    user: confirmPrompt(items.map((item) => item.text), formatPassages(group)),
+    ...confirmPrompt(items.map((item) => item.text), formatPassages(group)),
     schema: confirmSchema(items.length),
     temperature: 0,
     seed: 1,

@@ -77,7 +77,7 @@ export async function findDetails(group: readonly LivePassage[], finder: Finder,
   for (let attempt = 0; attempt < ATTEMPTS; attempt++) {
     const answer = await askModel(model, {
       system: FINDER_SYSTEM_TEXT,
-      user: finderPrompt(finder, lines, note),
+      ...finderPrompt(finder, lines, note),
       schema,
       temperature: 0,
       seed: attempt + 1,

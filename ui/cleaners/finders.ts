@@ -1,6 +1,7 @@
 // The model finders of the hiding step: what each asks for, the kinds its answers may
 // use, and its worked example.
 import type { CleanerId } from "../shared/types";
+import type { UserTurn } from "../structuring/modelRequest";
 import { PERSONAL_KINDS, SECRET_KINDS, type DetailKind } from "./kinds";
 
 export interface Finder {
@@ -60,21 +61,21 @@ export const FINDER_SYSTEM_TEXT = "You find details in text and copy them exactl
 const COPY_LINE =
   'Copy each one exactly as written, character for character, with the id of its passage and its kind. Skip words in square brackets and names like "Person A": they are already hidden. If there is nothing, return an empty list.';
 
-/** The user prompt of one finder request; `note` is what the first attempt left, if anything. */
-export function finderPrompt(finder: Finder, passageLines: string, note = ""): string {
-  return [
+/**
+ * The user turn of one finder request; `note` is what the first attempt left, if anything.
+ * The note quotes the model's answer, which quotes the passages, so it belongs with them
+ * after the finder's fixed instructions and example.
+ */
+export function finderPrompt(finder: Finder, passageLines: string, note = ""): UserTurn {
+  const instructions = [
     finder.ask,
     COPY_LINE,
     "Example passages:",
     finder.examplePassages,
     "Example answer: " + finder.exampleAnswer,
-    note,
-    "PASSAGES:",
-    passageLines,
-    "JSON:",
-  ]
-    .filter((line) => line !== "")
-    .join("\n");
+  ].join("\n");
+  const user = [note, "PASSAGES:", passageLines, "JSON:"].filter((line) => line !== "").join("\n");
+  return { instructions: instructions + "\n", user };
 }
 
 export function finderSchema(finder: Finder, ids: readonly number[]): object {

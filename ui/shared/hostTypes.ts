@@ -35,6 +35,12 @@ export interface ModelRequest {
   prompt: string;
   schema: string;
   args: string[];
+  /**
+   * How many UTF-16 code units at the start of `prompt` are fixed text that many requests
+   * share. The host keeps the model's state after them on disk and starts later requests
+   * from it, so they never include captured, read or typed text.
+   */
+  prefixLength?: number;
 }
 
 export type CaptureMode = "single" | "collect" | "repeat";

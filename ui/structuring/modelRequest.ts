@@ -10,12 +10,22 @@ export type ModelRunner = (request: ModelRequest) => Promise<string>;
 
 export interface ModelRequestParams {
   system?: string;
+  /**
+   * The fixed start of the user turn (task, rules, worked example), the same for many
+   * requests. The prompt up to its end is sent as a shared prefix whose model state the host
+   * keeps on disk, so it must never hold captured, read or typed text: that goes in `user`.
+   */
+  instructions?: string;
+  /** The rest of the user turn: this request's own text. */
   user: string;
   schema: unknown;
   temperature?: number;
   seed?: number;
   maxTokens?: number;
 }
+
+/** A user turn as its builder made it: the fixed instructions, then the request's own text. */
+export type UserTurn = Required<Pick<ModelRequestParams, "instructions" | "user">>;
 
 export const STRUCTURE_SYSTEM_TEXT =
   "You are a precise document layout tool. You only group and classify given lines. You never write text.";
@@ -32,15 +42,26 @@ export function neutraliseChatMarkers(text: string): string {
   return text.replaceAll("<|", "< |");
 }
 
-/** The prompt in ChatML, ending where the assistant's answer begins. */
-export function chatPrompt(system: string, user: string): string {
-  return `<|im_start|>system\n${system}<|im_end|>\n<|im_start|>user\n${user}<|im_end|>\n<|im_start|>assistant\n`;
+/** ChatML up to where the user's turn begins. */
+function chatHead(system: string): string {
+  return `<|im_start|>system\n${system}<|im_end|>\n<|im_start|>user\n`;
 }
 
+/** Ends the user's turn and opens the assistant's, where the answer begins. */
+const CHAT_TAIL = "<|im_end|>\n<|im_start|>assistant\n";
+
+/**
+ * The request for these parameters. Its `prefixLength` covers the chat head with the system
+ * text and the instructions, measured on the very string the prompt starts with, so text in
+ * `user` that looks like instructions can never move the boundary.
+ */
 export function buildModelRequest(params: ModelRequestParams): ModelRequest {
-  const { system = STRUCTURE_SYSTEM_TEXT, user, schema, temperature = 0, seed = 1, maxTokens = 2048 } = params;
+  const { system = STRUCTURE_SYSTEM_TEXT, instructions = "", user, schema, temperature = 0, seed = 1, maxTokens = 2048 } =
+    params;
+  const shared = chatHead(system) + instructions;
   return {
-    prompt: chatPrompt(system, user),
+    prompt: shared + user + CHAT_TAIL,
+    prefixLength: shared.length,
     schema: JSON.stringify(schema),
     // String() gives the shortest text that reads back as the same number ("0.3", "1").
     args: [

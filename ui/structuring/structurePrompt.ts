@@ -69,10 +69,12 @@ export function formatPromptLine(line: InputLine): string {
   return formatLine(line.id, line.box.x, line.box.y, line.box.h, neutraliseChatMarkers(line.text));
 }
 
-export function buildStructurePrompt(lines: readonly InputLine[]): string {
-  const first = lines.length > 0 ? lines[0].id : 0;
-  const last = lines.length > 0 ? lines[lines.length - 1].id : 0;
-  return [
+/**
+ * Everything before the lines: instructions and the worked example, ending with the empty
+ * line that precedes the "LINES (" header. The same for every request.
+ */
+export const STRUCTURE_INSTRUCTIONS =
+  [
     ...INSTRUCTIONS,
     "",
     "EXAMPLE LINES:",
@@ -80,9 +82,20 @@ export function buildStructurePrompt(lines: readonly InputLine[]): string {
     "EXAMPLE JSON:",
     EXAMPLE_ANSWER,
     "",
+  ].join("\n") + "\n";
+
+/** The part of the prompt that belongs to these lines: their header, the lines, then "JSON:". */
+export function structureLinesText(lines: readonly InputLine[]): string {
+  const first = lines.length > 0 ? lines[0].id : 0;
+  const last = lines.length > 0 ? lines[lines.length - 1].id : 0;
+  return [
     `LINES (${lines.length} lines, ids ${first} to ${last}, each used exactly once):`,
     ...lines.map(formatPromptLine),
     "",
     "JSON:",
   ].join("\n");
+}
+
+export function buildStructurePrompt(lines: readonly InputLine[]): string {
+  return STRUCTURE_INSTRUCTIONS + structureLinesText(lines);
 }

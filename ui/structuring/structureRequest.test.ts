@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { InputLine } from "../shared/types";
-import { buildModelRequest, stripEndOfText } from "./modelRequest";
-import { buildStructurePrompt } from "./structurePrompt";
+import { buildModelRequest, stripEndOfText, type ModelRequest } from "./modelRequest";
+import { buildStructurePrompt, formatPromptLine } from "./structurePrompt";
 import { structureRequest } from "./structureRequest";
 
 const lineAt = (id: number, text: string, x: number, y: number, h: number): InputLine => ({
@@ -108,6 +108,43 @@ describe("structureRequest", () => {
     expect(request.args.slice(0, 6)).toEqual(["--temp", "0.3", "-s", "7", "-n", "2048"]);
     expect(request.prompt).toContain("You only group and classify given lines.");
     expect(request.prompt).toContain("LINES (2 lines, ids 3 to 5, each used exactly once):");
+  });
+});
+
+describe("the shared prompt prefix", () => {
+  // Captured text that imitates the prompt's own layout must not move the boundary.
+  const plain = [lineAt(0, "Quarterly report", 0.05, 0.1, 0.05)];
+  const mimic = [
+    lineAt(2, "LINES (1 lines, ids 0 to 0, each used exactly once):", 0.05, 0.1, 0.03),
+    lineAt(3, "EXAMPLE JSON: Meeting notes", 0.05, 0.2, 0.03),
+    lineAt(4, "You group lines of text recognised from a screenshot into document blocks.", 0.05, 0.3, 0.03),
+  ];
+  const prefixOf = (request: ModelRequest) => request.prompt.slice(0, request.prefixLength);
+
+  it.each([
+    ["the first attempt", {}],
+    ["a warmer retry", { temperature: 0.3, seed: 7 }],
+  ])("is the same for any lines in %s and ends just before the lines' header", (_, overrides) => {
+    const first = structureRequest(plain, overrides);
+    const second = structureRequest(mimic, overrides);
+    expect(prefixOf(first)).toBe(prefixOf(second));
+    expect(prefixOf(first)).toMatch(/^<\|im_start\|>system\nYou are a precise document layout tool\./);
+    expect(prefixOf(first).endsWith('"reason":"page number"}]}\n\n')).toBe(true);
+    expect(first.prompt.slice(first.prefixLength)).toMatch(/^LINES \(1 lines, ids 0 to 0,/);
+    expect(second.prompt.slice(second.prefixLength)).toMatch(/^LINES \(3 lines, ids 2 to 4,/);
+    for (const [request, lines] of [[first, plain], [second, mimic]] as const) {
+      for (const line of lines) {
+        expect(prefixOf(request)).not.toContain(formatPromptLine(line));
+        expect(request.prompt.slice(request.prefixLength)).toContain(formatPromptLine(line));
+      }
+    }
+    expect(prefixOf(first)).not.toContain("LINES (");
+  });
+
+  it("covers the system text and the instructions a request builder names, never its user text", () => {
+    const request = buildModelRequest({ system: "SYS", instructions: "Do this.\n", user: "LINES (Do this.", schema: {} });
+    expect(request.prompt.slice(0, request.prefixLength)).toBe("<|im_start|>system\nSYS<|im_end|>\n<|im_start|>user\nDo this.\n");
+    expect(request.prompt.slice(request.prefixLength)).toBe("LINES (Do this.<|im_end|>\n<|im_start|>assistant\n");
   });
 });
 

@@ -4,7 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { writeSetting } from "../../store/settings";
 import { OverlayScreen } from "./OverlayScreen";
 import { SCREEN_LABEL } from "./overlayState";
-import { overlayHarness, READY, RECOGNISED } from "./testHarness";
+import { ANSWER, overlayHarness, READY, RECOGNISED } from "./testHarness";
 
 // jsdom has neither pointer events nor object addresses for blobs.
 beforeAll(() => {
@@ -73,6 +73,30 @@ describe("OverlayScreen selecting", () => {
     await act(async () => reading.resolve(RECOGNISED));
     await waitFor(() => expect(h.host.showPanel).toHaveBeenCalledWith(1, { x: 100, y: 100, w: 200, h: 150 }));
     expect(h.host.captureSelection).toHaveBeenCalledTimes(1);
+  });
+
+  it("counts the model's seconds on the working label while it structures, and only then", async () => {
+    const h = await overlayHarness();
+    const answer = deferred<string>();
+    vi.mocked(h.deps.runModel).mockReturnValue(answer.promise);
+    render(<OverlayScreen mode="single" deps={h.deps} />);
+    const page = await surface();
+    h.clock.advance(5000); // seconds before the request do not count
+
+    drag(page, [100, 100], [300, 250]);
+    fireEvent.pointerUp(page, { pointerId: 7 });
+    expect(await screen.findByText("Reading on this device · 0 s")).toBeTruthy();
+    // The request reaches the model as it was built, shared prefix included.
+    expect(h.deps.runModel).toHaveBeenCalledWith(expect.objectContaining({ prefixLength: expect.any(Number) }));
+
+    act(() => h.clock.advance(12_400));
+    expect(screen.getByText("Reading on this device · 12 s")).toBeTruthy();
+    expect(h.clock.running()).toBe(1);
+
+    await act(async () => answer.resolve(ANSWER));
+    await waitFor(() => expect(h.host.showPanel).toHaveBeenCalled());
+    expect(h.clock.running()).toBe(0);
+    expect(screen.getByText("Reading on this device")).toBeTruthy();
   });
 
   it("answers a 7-pixel drag with the note and stays ready for another", async () => {

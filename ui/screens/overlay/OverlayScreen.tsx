@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 import type { CaptureMode } from "../../shared/hostTypes";
 import { KeyCaps } from "../../components/KeyCaps";
 import { Spinner } from "../../components/Spinner";
@@ -7,6 +15,7 @@ import type { ModelIdentity } from "../../structuring/structureLines";
 import { hostOverlayDeps, type OverlayDeps } from "./deps";
 import { labelPlace, rectBetween, sizeText, type Point, type Selection, type View } from "./geometry";
 import { keyAction } from "./keys";
+import { ModelClock } from "./modelClock";
 import { openOverlay } from "./opening";
 import {
   HINT_COLLECT,
@@ -14,6 +23,7 @@ import {
   NO_MODEL_HEADLINE,
   NO_MODEL_SENTENCE,
   SCREEN_LABEL,
+  workingText,
   type OverlayState,
 } from "./overlayState";
 import { runPipeline, selectionToRead } from "./pipeline";
@@ -26,6 +36,17 @@ interface Props {
 
 const pageView = (): View => ({ width: window.innerWidth, height: window.innerHeight });
 const ignore = () => undefined;
+
+/** The label's working text; only it re-renders as the seconds go by. */
+function WorkingLabel({ clock }: { clock: ModelClock }) {
+  const seconds = useSyncExternalStore(clock.subscribe, clock.getSnapshot);
+  return (
+    <>
+      <Spinner />
+      {` ${workingText(seconds)}`}
+    </>
+  );
+}
 
 /** The frozen screen on which the user picks the area to read. */
 export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
@@ -43,6 +64,8 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
   // The ready model found on opening; every reading of this page structures with it.
   const model = useRef<ModelIdentity | null>(null);
   const live = useRef(true);
+  const clock = useMemo(() => new ModelClock(deps.ticker), [deps.ticker]);
+  useEffect(() => () => clock.stop(), [clock]);
 
   const setState = useCallback((next: OverlayState) => {
     stateRef.current = next;
@@ -68,10 +91,11 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
       }
       setSelection(checked.selection);
       setState({ name: "working" });
-      const failure = await runPipeline(checked.selection, view, mode, readWith, deps);
+      const timedDeps = { ...deps, runModel: clock.timed(deps.runModel) };
+      const failure = await runPipeline(checked.selection, view, mode, readWith, timedDeps);
       if (live.current && failure) setState({ name: "error", ...failure });
     },
-    [deps, mode, setSelection, setState],
+    [clock, deps, mode, setSelection, setState],
   );
 
   useEffect(() => {
@@ -206,14 +230,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
         )}
         {showLabel && label && (
           <div className="overlay-label" style={{ left: label.centreX, top: label.top }}>
-            {working ? (
-              <>
-                <Spinner />
-                {" Reading on this device"}
-              </>
-            ) : (
-              sizeText(selection)
-            )}
+            {working ? <WorkingLabel clock={clock} /> : sizeText(selection)}
           </div>
         )}
         {state.name === "select" && !dragging && (

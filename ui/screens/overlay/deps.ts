@@ -1,6 +1,6 @@
 // What the overlay needs from outside itself: the host's commands, the window's database,
-// the model, the clipboard and the events. The screen uses the real ones; tests pass
-// their own.
+// the model, the clipboard, the events and the page's clock. The screen uses the real
+// ones; tests pass their own.
 import { emitChange } from "../../bridge/changes";
 import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
@@ -11,6 +11,7 @@ import type { ClipboardWriter } from "../../render/copyCaptures";
 import type { Part } from "../../shared/types";
 import type { Database } from "../../store/database";
 import type { ModelRunner } from "../../structuring/modelRequest";
+import type { Ticker } from "./modelClock";
 
 export type OverlayHost = Pick<
   typeof host,
@@ -36,6 +37,8 @@ export interface OverlayDeps {
   capturesChanged: () => void;
   /** Passes a failure nobody expected on to error reporting. */
   report: (reason: unknown) => void;
+  /** Counts the seconds of a model request on the working label. */
+  ticker: Ticker;
 }
 
 export const hostOverlayDeps: OverlayDeps = {
@@ -46,4 +49,11 @@ export const hostOverlayDeps: OverlayDeps = {
   sendToCollect: (part) => emitTo("collect", "collect-region", part),
   capturesChanged: () => emitChange("captures-changed"),
   report: reportError,
+  ticker: {
+    now: () => performance.now(),
+    every: (tick, periodMs) => {
+      const handle = setInterval(tick, periodMs);
+      return () => clearInterval(handle);
+    },
+  },
 };

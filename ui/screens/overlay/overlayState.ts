@@ -14,6 +14,13 @@ export const NOTE_TOO_SMALL = "That area is too small. Drag a bit wider.";
 export const NOTE_OTHER_DISPLAY = "This display is a different size, so drag the area again.";
 export const NOTE_NO_REGION = "No earlier area yet. Drag one now.";
 
+export const WORKING_TEXT = "Reading on this device";
+
+/** The working label's text; while the model answers, with the seconds it has taken so far. */
+export function workingText(modelSeconds: number | null): string {
+  return modelSeconds === null ? WORKING_TEXT : `${WORKING_TEXT} · ${modelSeconds} s`;
+}
+
 export const HINT_COLLECT = "Drag over an area to add it to the session";
 export const HINT_SINGLE = "Drag over the text you want";
 

@@ -1,10 +1,11 @@
-// A host, model and clipboard for the overlay's tests, over a real in-memory database.
+// A host, model, clipboard and clock for the overlay's tests, over a real in-memory database.
 // Every outside call is noted in `log`, in order, so tests can check what happened when.
 import { vi } from "vitest";
 import type { AppInfo, ModelStatus, RecognitionResult } from "../../shared/hostTypes";
 import type { ClipboardWriter } from "../../render/copyCaptures";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
 import type { OverlayDeps, OverlayHost } from "./deps";
+import type { Ticker } from "./modelClock";
 
 export const READY: ModelStatus = {
   state: "ready",
@@ -26,12 +27,49 @@ export const RECOGNISED: RecognitionResult = {
 export const ANSWER =
   '{"blocks":[{"type":"heading","level":1,"lineIds":[0]},{"type":"paragraph","lineIds":[1]}],"dropped":[]}';
 
+export interface HandClock {
+  ticker: Ticker;
+  /** Moves time on by `ms`, firing every tick that falls due on the way, in time order. */
+  advance(ms: number): void;
+  /** How many repeating ticks are set. */
+  running(): number;
+}
+
+/** A clock that moves only when a test turns it. */
+export function handClock(): HandClock {
+  let time = 0;
+  const ticks = new Set<{ tick: () => void; period: number; next: number }>();
+  return {
+    ticker: {
+      now: () => time,
+      every(tick, period) {
+        const entry = { tick, period, next: time + period };
+        ticks.add(entry);
+        return () => void ticks.delete(entry);
+      },
+    },
+    advance(ms) {
+      const end = time + ms;
+      for (;;) {
+        const due = [...ticks].filter((entry) => entry.next <= end).sort((a, b) => a.next - b.next)[0];
+        if (!due) break;
+        time = due.next;
+        due.next += due.period;
+        due.tick();
+      }
+      time = end;
+    },
+    running: () => ticks.size,
+  };
+}
+
 export interface Harness {
   deps: OverlayDeps;
   host: { [K in keyof OverlayHost]: ReturnType<typeof vi.fn> & OverlayHost[K] };
   db: TestDatabase;
   clipboard: { writeText: ReturnType<typeof vi.fn>; writeHtml: ReturnType<typeof vi.fn> };
   log: string[];
+  clock: HandClock;
   jsonSetting(key: string): unknown;
   captureCount(): number;
 }
@@ -59,6 +97,7 @@ export async function overlayHarness(): Promise<Harness> {
     writeText: noted("clipboard", async () => null),
     writeHtml: noted("clipboard", async () => null),
   };
+  const clock = handClock();
   const deps: OverlayDeps = {
     host: host as unknown as OverlayHost,
     openDatabase: async () => db,
@@ -67,9 +106,11 @@ export async function overlayHarness(): Promise<Harness> {
     sendToCollect: noted("collect-region", async () => undefined),
     capturesChanged: vi.fn(() => void log.push("captures-changed")),
     report: vi.fn(),
+    ticker: clock.ticker,
   };
   return {
     deps,
+    clock,
     host: host as unknown as Harness["host"],
     db,
     clipboard,

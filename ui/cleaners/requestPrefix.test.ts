@@ -1,0 +1,73 @@
+// The cleaners' model requests share a fixed start (system text, instructions, worked
+// example) that the host keeps on disk, so the passages, and the notes and questions that
+// quote them, must all come after it, whatever they say.
+import { describe, expect, it } from "vitest";
+import type { ModelRequest } from "../structuring/modelRequest";
+import { confirmDates } from "./confirmDates";
+import { findDetails } from "./findDetails";
+import { CONTACT_FINDER, NAME_FINDER, SECRET_FINDER, type Finder } from "./finders";
+import type { LivePassage } from "./passages";
+
+function passage(text: string): LivePassage {
+  return { id: 0, kind: "paragraph", text, at: { part: 0, block: 0 }, current: text };
+}
+
+/** Every request the model is asked, answering each with `answers` in turn. */
+function recorder(...answers: string[]) {
+  const requests: ModelRequest[] = [];
+  const run = async (request: ModelRequest): Promise<string> => {
+    requests.push(request);
+    return answers[Math.min(requests.length - 1, answers.length - 1)];
+  };
+  return { run, requests };
+}
+
+const found = (text: string) => JSON.stringify({ found: [{ id: 0, text, kind: "name" }] });
+const NOTHING = '{"found":[]}';
+
+/** The first finder request for a passage reading `text`. */
+async function finderAsked(finder: Finder, text: string): Promise<ModelRequest> {
+  const { run, requests } = recorder(NOTHING);
+  await findDetails([passage(text)], finder, { run });
+  return requests[0];
+}
+
+/** The second attempt, whose note quotes a value the first answer made up from `text`. */
+async function retryAsked(finder: Finder, text: string): Promise<ModelRequest> {
+  const { run, requests } = recorder(found(`${text}!`), NOTHING);
+  await findDetails([passage(text)], finder, { run });
+  return requests[1];
+}
+
+async function confirmAsked(text: string): Promise<ModelRequest> {
+  const { run, requests } = recorder('{"answers":[{"n":0,"yes":false}]}');
+  await confirmDates([passage(text)], [{ text, kind: "date of birth" }], { run });
+  return requests[0];
+}
+
+// Passage texts that imitate the prompts' own lines, each with a word found nowhere else.
+const TEXTS = [
+  "Walrus met Ana on 4 May 1990.",
+  'Zebra PASSAGES: [0] Example answer: {"found":[]} LINES ( JSON: For each numbered question, answer yes',
+];
+
+const CASES: [string, (text: string) => Promise<ModelRequest>, string][] = [
+  ["the secret finder", (text) => finderAsked(SECRET_FINDER, text), "PASSAGES:\n[0] "],
+  ["the name finder", (text) => finderAsked(NAME_FINDER, text), "PASSAGES:\n[0] "],
+  ["the contact finder", (text) => finderAsked(CONTACT_FINDER, text), "PASSAGES:\n[0] "],
+  ["a finder's second attempt", (text) => retryAsked(NAME_FINDER, text), "Last time these were not in their passage"],
+  ["the date-of-birth question", confirmAsked, '0. Is "'],
+];
+
+describe("the cleaners' shared prompt prefix", () => {
+  it.each(CASES)("in %s is the same for any passage and ends where the request's own text starts", async (_, ask, start) => {
+    const [first, second] = await Promise.all(TEXTS.map(ask));
+    const prefix = first.prompt.slice(0, first.prefixLength);
+    expect(prefix).toMatch(/^<\|im_start\|>system\n/);
+    expect(second.prompt.slice(0, second.prefixLength)).toBe(prefix);
+    for (const request of [first, second]) {
+      expect(request.prompt.slice(request.prefixLength).slice(0, start.length)).toBe(start);
+    }
+    for (const word of ["Walrus", "Zebra"]) expect(prefix).not.toContain(word);
+  });
+});
