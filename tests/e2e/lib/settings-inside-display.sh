@@ -74,20 +74,15 @@ switch_x=$((controls_right - 18))
 switch_y=$(((top + bottom) / 2))
 xdotool mousemove --window "$main" $switch_x $switch_y click 1
 for _ in $(seq 50); do [ -e "$entry" ] && break; sleep 0.2; done
-# The host half of this arrives separately; until then the page's banner names the command.
-if [ ! -e "$entry" ] && grep -qiE 'unknown command' <<<"$(window_text "$main")"; then
-  echo "SKIP (start at login): this host answers 'unknown command' to shell:autostart_enable"
-else
-  [ -e "$entry" ] || fail "turning start at login on wrote no $entry"
-  for _ in $(seq 50); do [ "$(sql "select value from settings where key = 'launchAtLogin'")" = true ] && break; sleep 0.2; done
-  [ "$(sql "select value from settings where key = 'launchAtLogin'")" = true ] || fail "launchAtLogin was not stored"
-  xdotool mousemove --window "$main" $switch_x $switch_y click 1
-  for _ in $(seq 50); do [ -e "$entry" ] || break; sleep 0.2; done
-  [ ! -e "$entry" ] || fail "turning start at login off left $entry"
-  for _ in $(seq 50); do [ "$(sql "select value from settings where key = 'launchAtLogin'")" = false ] && break; sleep 0.2; done
-  [ "$(sql "select value from settings where key = 'launchAtLogin'")" = false ] || fail "launchAtLogin was not stored as off"
-  echo "ok: start at login adds and removes the autostart entry"
-fi
+[ -e "$entry" ] || fail "turning start at login on wrote no $entry"
+for _ in $(seq 50); do [ "$(sql "select value from settings where key = 'launchAtLogin'")" = true ] && break; sleep 0.2; done
+[ "$(sql "select value from settings where key = 'launchAtLogin'")" = true ] || fail "launchAtLogin was not stored"
+xdotool mousemove --window "$main" $switch_x $switch_y click 1
+for _ in $(seq 50); do [ -e "$entry" ] || break; sleep 0.2; done
+[ ! -e "$entry" ] || fail "turning start at login off left $entry"
+for _ in $(seq 50); do [ "$(sql "select value from settings where key = 'launchAtLogin'")" = false ] && break; sleep 0.2; done
+[ "$(sql "select value from settings where key = 'launchAtLogin'")" = false ] || fail "launchAtLogin was not stored as off"
+echo "ok: start at login adds and removes the autostart entry"
 
 stop_app
 echo "ok: a shortcut recorded in the settings is registered with Super and stored; the old one is released"
