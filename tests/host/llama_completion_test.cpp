@@ -152,7 +152,12 @@ TEST_F(LlamaCompletionTest, AFileThatIsNoModelStopsTheRuntime) {
 
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error().rfind("The model runtime stopped: ", 0), 0u) << output.error();
-    EXPECT_GT(output.error().size(), std::string("The model runtime stopped: ").size());
+    // The reason is the program's own last line on standard error. llama-completion writes
+    // its log from a thread of its own, which an early exit sometimes ends before it wrote
+    // anything, so the reason may be empty; when there is one it is one line.
+    const std::string reason =
+        output.error().substr(std::string("The model runtime stopped: ").size());
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
     EXPECT_TRUE(noFilesLeft());
 }
 
