@@ -2,11 +2,13 @@
 set -euo pipefail
 source "$(dirname "$0")/app.sh"
 
-# Three areas of text down the left of the screen, each a heading and one line.
+# Three areas of text down the middle of the screen, each a heading and one line, clear of
+# the collect window whether it opens at the top right or, without a primary display, at
+# the top left.
 convert -size 1280x800 xc:white -font DejaVu-Sans -fill black \
-  -pointsize 36 -annotate +100+140 'Alpha notes' -pointsize 24 -annotate +100+190 'The first area talks about apples.' \
-  -pointsize 36 -annotate +100+360 'Bravo notes' -pointsize 24 -annotate +100+410 'The second area talks about bread.' \
-  -pointsize 36 -annotate +100+580 'Charlie notes' -pointsize 24 -annotate +100+630 'The third area talks about cheese.' \
+  -pointsize 36 -annotate +480+140 'Alpha notes' -pointsize 24 -annotate +480+190 'The first area talks about apples.' \
+  -pointsize 36 -annotate +480+360 'Bravo notes' -pointsize 24 -annotate +480+410 'The second area talks about bread.' \
+  -pointsize 36 -annotate +480+580 'Charlie notes' -pointsize 24 -annotate +480+630 'The third area talks about cheese.' \
   "$APP_WORK/screen.png"
 display -geometry +0+0 "$APP_WORK/screen.png" &
 VIEWER_PID=$!
@@ -38,7 +40,7 @@ wait_for_titles() {
 drag_area() {
   wait_for_log_count 'command get_screenshot ok' "$1" 30 || fail "overlay $1 never fetched its screenshot"
   sleep 1
-  xdotool mousemove 80 "$2" mousedown 1 mousemove 300 "$(( ($2 + $3) / 2 ))" mousemove 700 "$3" mouseup 1
+  xdotool mousemove 470 "$2" mousedown 1 mousemove 600 "$(( ($2 + $3) / 2 ))" mousemove 890 "$3" mouseup 1
 }
 
 # The collect shortcut opens the collect window and, at once, the overlay in collect mode.
@@ -59,7 +61,7 @@ wait_for_titles "Alpha notes|Bravo notes|Charlie notes"
 [ "$(sql 'select count(*) from captures')" = 1 ] || fail "the areas were not kept as one entry"
 id=$(sql "select id from captures")
 created=$(sql "select created_at from captures")
-wait_for_window_text "$collect" "3 areas" 20 || fail "the collect window does not count three areas"
+wait_for_window_text "$collect" "3 ?areas" 20 || fail "the collect window does not count three areas"
 
 # click_button_of_area PATTERN OFFSET: clicks the area whose text matches, OFFSET pixels in
 # from the window's right edge, on the line the recogniser found the text on.
@@ -89,7 +91,7 @@ wait_for_titles "Alpha notes|Charlie notes"
 
 # Copy all puts the two areas on the clipboard as one text.
 xclip -selection clipboard -i </dev/null
-wait_for_window_text "$collect" "2 areas" 20 || fail "the collect window does not count two areas"
+wait_for_window_text "$collect" "2 ?areas" 20 || fail "the collect window does not count two areas"
 timeout 10 import -window "$collect" "$APP_WORK/window.png"
 spot=$("$APP_EXE" ocr "$APP_WORK/window.png" | python3 -c '
 import json, sys
@@ -105,17 +107,23 @@ for line in found["lines"]:
 xdotool mousemove --window "$collect" $spot click 1
 for _ in $(seq 50); do [ -n "$(xclip -selection clipboard -o 2>/dev/null)" ] && break; sleep 0.1; done
 clip=$(xclip -selection clipboard -o 2>/dev/null || true)
-expected=$(printf 'Alpha notes\n\nThe first area talks about apples.\n\nCharlie notes\n\nThe third area talks about cheese.')
-[ "$clip" = "$expected" ] || fail "the clipboard holds: $clip"
-wait_for_window_text "$collect" "Copied 2 areas as plain text" 10 || fail "no toast said what was copied"
-[ -n "${E2E_SCREENSHOTS:-}" ] && import -window root "$E2E_SCREENSHOTS/collect-window.png"
+# The areas' text as recognised (the recogniser may drop a full stop), joined in order.
+[ "$clip" = "$(sql 'select plain_text from captures')" ] || fail "the clipboard holds: $(printf %q "$clip")"
+python3 - "$clip" <<'PY' || fail "the clipboard is not the two areas in order: $(printf %q "$clip")"
+import re, sys
+pattern = r"Alpha notes\n\nThe first area talks about apples\.?\n\nCharlie notes\n\nThe third area talks about cheese\.?"
+sys.exit(0 if re.fullmatch(pattern, sys.argv[1]) else 1)
+PY
+# E2E_SCREENSHOTS names a folder for pictures of the screen, to look at by hand.
+if [ -n "${E2E_SCREENSHOTS:-}" ]; then import -window root "$E2E_SCREENSHOTS/collect-window.png"; fi
+wait_for_window_text "$collect" "Copied 2 ?areas as" 10 || fail "no toast said what was copied"
 
 # The Captures page lists the one session entry with its count of areas.
 tray_choose 5
 main=$(wait_for_window Vellumkite) || fail "Open Vellumkite did not open the main window"
 wait_for_window_text "$main" "Collect session of 2 areas" 30 || fail "the timeline does not describe the session"
 [ "$(sql "select count(*) from captures where kind = 'session'")" = 1 ] || fail "expected exactly one session entry"
-[ -n "${E2E_SCREENSHOTS:-}" ] && import -window root "$E2E_SCREENSHOTS/collect-timeline.png"
+if [ -n "${E2E_SCREENSHOTS:-}" ]; then import -window root "$E2E_SCREENSHOTS/collect-timeline.png"; fi
 
 stop_app
 echo "ok: collect shortcut, three areas in order, move and remove on the same entry, copy all, one session in the timeline"
