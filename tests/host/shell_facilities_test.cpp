@@ -113,16 +113,16 @@ TEST(Autostart, AFailureIsTheCommandsError) {
 TEST(EmitTo, AnswersWhetherTheWindowExistsAndDeliversOnlyToOne) {
     testing::FakeHost host;
     const Json part{{"blocks", Json::array()}};
-    const auto missing = host.call(
-        "overlay", "shell:emit_to",
-        Json{{"label", "collect"}, {"event", "collect-region"}, {"payload", part}});
+    const auto missing =
+        host.call("overlay", "shell:emit_to",
+                  Json{{"label", "collect"}, {"event", "collect-region"}, {"payload", part}});
     ASSERT_TRUE(missing.ok()) << missing.error();
     EXPECT_EQ(missing.value().value, Json(false));
 
     host.platform.recording.openWindow("collect");
-    const auto present = host.call(
-        "overlay", "shell:emit_to",
-        Json{{"label", "collect"}, {"event", "collect-region"}, {"payload", part}});
+    const auto present =
+        host.call("overlay", "shell:emit_to",
+                  Json{{"label", "collect"}, {"event", "collect-region"}, {"payload", part}});
     ASSERT_TRUE(present.ok()) << present.error();
     EXPECT_EQ(present.value().value, Json(true));
     host.platform.executor.drainUntil([&] { return !host.platform.recording.events.empty(); });
