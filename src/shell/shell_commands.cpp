@@ -29,9 +29,14 @@ void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
                       if (!isValidEventName(name)) {
                           return fail("\"" + name + "\" is not an event name");
                       }
-                      app.events.emitTo(r.args["label"].get<std::string>(), name,
-                                        r.args["payload"]);
-                      return CommandOutput::nothing();
+                      // The sender learns whether anyone was there to receive it: a page
+                      // handing over work must not take a missing window for a delivery.
+                      const auto label = r.args["label"].get<std::string>();
+                      if (!app.platform.windows().exists(label)) {
+                          return CommandOutput::json(false);
+                      }
+                      app.events.emitTo(label, name, r.args["payload"]);
+                      return CommandOutput::json(true);
                   }});
     // A page may move only its own window, and only while the press that asks is held.
     registry.add({"shell:start_dragging", {}, Runs::OnMainThread, [&app](const CommandRequest& r) {

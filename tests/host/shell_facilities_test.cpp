@@ -108,5 +108,29 @@ TEST(Autostart, AFailureIsTheCommandsError) {
     }
 }
 
+// A page handing work to another window learns whether that window was there: an event for
+// a window that is gone answers false and goes nowhere, instead of vanishing as if sent.
+TEST(EmitTo, AnswersWhetherTheWindowExistsAndDeliversOnlyToOne) {
+    testing::FakeHost host;
+    const Json part{{"blocks", Json::array()}};
+    const auto missing =
+        host.call("overlay", "shell:emit_to",
+                  Json{{"label", "collect"}, {"event", "collect-region"}, {"payload", part}});
+    ASSERT_TRUE(missing.ok()) << missing.error();
+    EXPECT_EQ(missing.value().value, Json(false));
+
+    host.platform.recording.openWindow("collect");
+    const auto present =
+        host.call("overlay", "shell:emit_to",
+                  Json{{"label", "collect"}, {"event", "collect-region"}, {"payload", part}});
+    ASSERT_TRUE(present.ok()) << present.error();
+    EXPECT_EQ(present.value().value, Json(true));
+    host.platform.executor.drainUntil([&] { return !host.platform.recording.events.empty(); });
+    ASSERT_EQ(host.platform.recording.events.size(), 1u);
+    EXPECT_EQ(host.platform.recording.events[0].label, "collect");
+    EXPECT_EQ(host.platform.recording.events[0].name, "collect-region");
+    EXPECT_EQ(host.platform.recording.events[0].payload, part);
+}
+
 }  // namespace
 }  // namespace vk

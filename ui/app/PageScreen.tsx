@@ -1,3 +1,4 @@
+import { CollectWindow } from "../screens/collect/CollectWindow";
 import { EngineScreen } from "../screens/engine/EngineScreen";
 import { MainShell } from "../screens/main/MainShell";
 import { InterimCard } from "../screens/interim/InterimCard";
@@ -6,7 +7,6 @@ import { OverlayScreen } from "../screens/overlay/OverlayScreen";
 import type { PageRoute } from "../shared/pageRoute";
 
 const FLOATING_TITLES: Record<string, string> = {
-  collect: "Collect",
   documents: "Documents",
 };
 
@@ -21,6 +21,8 @@ export function PageScreen({ route }: { route: PageRoute }) {
       return <ResultPanel captureId={route.captureId} />;
     case "overlay":
       return <OverlayScreen mode={route.mode} />;
+    case "collect":
+      return <CollectWindow />;
     default:
       return <InterimCard title={FLOATING_TITLES[route.page] ?? "Vellumkite"} closeLabel={route.page} />;
   }

@@ -1,6 +1,7 @@
 // Events between windows. The host delivers every event by calling the receiver that
 // this module installs on the page; a page sends events through the host, which relays
-// them to every window or to the windows of one label. A failed send is ignored.
+// them to every window or to the windows of one label. A failed broadcast is ignored; a
+// send to one label tells whether a window of that label was there to receive it.
 import { invokeJson } from "./transport";
 
 type Listener = (payload: unknown) => void;
@@ -43,7 +44,10 @@ export async function emit(name: string, payload: unknown = null): Promise<void>
   await invokeJson("shell:emit", { event: name, payload }).catch(() => undefined);
 }
 
-/** Sends an event to the windows with one label. */
-export async function emitTo(label: string, name: string, payload: unknown = null): Promise<void> {
-  await invokeJson("shell:emit_to", { label, event: name, payload }).catch(() => undefined);
+/**
+ * Sends an event to the windows with one label. Resolves with whether such a window was
+ * open (the host delivers only then); rejects with the host's message when the send fails.
+ */
+export async function emitTo(label: string, name: string, payload: unknown = null): Promise<boolean> {
+  return (await invokeJson<boolean>("shell:emit_to", { label, event: name, payload })) === true;
 }

@@ -31,7 +31,7 @@ export interface OverlayDeps {
   /** Runs structuring requests: the host's model program in the product. */
   runModel: ModelRunner;
   clipboard: ClipboardWriter;
-  /** Hands one read region to the open collect session. */
+  /** Hands one read region to the open collect session; rejects when it did not arrive. */
   sendToCollect: (part: Part) => Promise<void>;
   /** Tells every window that the timeline changed. */
   capturesChanged: () => void;
@@ -41,12 +41,22 @@ export interface OverlayDeps {
   ticker: Ticker;
 }
 
+/** The collect window was gone when a read region was handed to it. */
+export class CollectClosedError extends Error {
+  override name = "CollectClosedError";
+  constructor() {
+    super("The collect window is closed");
+  }
+}
+
 export const hostOverlayDeps: OverlayDeps = {
   host,
   openDatabase,
   runModel: host.runLlama,
   clipboard: hostClipboard,
-  sendToCollect: (part) => emitTo("collect", "collect-region", part),
+  sendToCollect: async (part) => {
+    if (!(await emitTo("collect", "collect-region", part))) throw new CollectClosedError();
+  },
   capturesChanged: () => emitChange("captures-changed"),
   report: reportError,
   ticker: {

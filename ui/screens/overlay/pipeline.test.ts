@@ -1,10 +1,12 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
 import { DatabaseError } from "../../store/database";
 import { getCapture } from "../../store/captures";
 import { writeSetting } from "../../store/settings";
 import { NOTE_NO_REGION, NOTE_OTHER_DISPLAY, NOTE_TOO_SMALL } from "./overlayState";
 import { openOverlay } from "./opening";
-import { runPipeline, selectionToRead } from "./pipeline";
+import { hostOverlayDeps } from "./deps";
+import { HAND_OVER_FAILURE, runPipeline, selectionToRead } from "./pipeline";
 import { overlayHarness, READY, RECOGNISED } from "./testHarness";
 
 const view = { width: 1280, height: 800 };
@@ -97,6 +99,42 @@ describe("runPipeline in collect mode", () => {
     expect(h.db.raw.exec("SELECT key FROM settings")[0].values).toEqual([["lastRegion"]]);
     expect(h.host.showPanel).not.toHaveBeenCalled();
     expect(h.deps.capturesChanged).not.toHaveBeenCalled();
+  });
+});
+
+describe("runPipeline handing over to a collect session that is not there", () => {
+  afterEach(removeFakeHost);
+
+  // The product's own hand-over, over a host that answers the send as the real one does.
+  it.each([
+    ["the window closed in between", () => false],
+    ["the send failing", () => {
+      throw "the collect window is not responding";
+    }],
+  ])("shows the error card and stays open after %s", async (_case, answer) => {
+    const h = await overlayHarness();
+    const sent: unknown[] = [];
+    installFakeHost(({ cmd, args }) => {
+      if (cmd !== "shell:emit_to") throw `unexpected command ${cmd}`;
+      sent.push(args);
+      return answer();
+    });
+    const deps = { ...h.deps, sendToCollect: hostOverlayDeps.sendToCollect };
+
+    expect(await runPipeline(selection, view, "collect", READY, deps)).toEqual(HAND_OVER_FAILURE);
+
+    expect(sent).toMatchObject([{ label: "collect", event: "collect-region" }]);
+    expect(h.host.closeOverlay).not.toHaveBeenCalled();
+    expect(h.captureCount()).toBe(0);
+    expect(h.deps.report).not.toHaveBeenCalled();
+  });
+
+  it("closes once the host says the session window took the area", async () => {
+    const h = await overlayHarness();
+    installFakeHost(() => true);
+    const deps = { ...h.deps, sendToCollect: hostOverlayDeps.sendToCollect };
+    expect(await runPipeline(selection, view, "collect", READY, deps)).toBeNull();
+    expect(h.host.closeOverlay).toHaveBeenCalledTimes(1);
   });
 });
 

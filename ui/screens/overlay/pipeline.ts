@@ -25,6 +25,12 @@ export interface PipelineFailure {
   sentence: string;
 }
 
+/** The error card when a read area could not be handed to the collect session. */
+export const HAND_OVER_FAILURE: PipelineFailure = {
+  headline: "Couldn't add this area",
+  sentence: "The collect session was closed before the area arrived. Nothing was added.",
+};
+
 /**
  * The error card's texts for a failure of the pipeline. Failures are told apart by their
  * class, never by their text: a host message that happens to read like one of these is
@@ -90,7 +96,13 @@ export async function runPipeline(
     );
 
     if (mode === "collect") {
-      await deps.sendToCollect(part);
+      // The area exists only in this page until the session has it: a hand-over that did
+      // not arrive keeps the overlay open with its error, never closes as if it worked.
+      try {
+        await deps.sendToCollect(part);
+      } catch {
+        return HAND_OVER_FAILURE;
+      }
       await deps.host.closeOverlay();
       return null;
     }
