@@ -199,17 +199,6 @@ describe("hiding secrets and personal details", () => {
     expect(error).toBeInstanceOf(CleanAbortedError);
     expect(requests).toHaveLength(1);
   });
-
-  it("refuses cleaners this version cannot do before asking anything", async () => {
-    const { run, requests } = scriptedRunner([]);
-    const error = await failure(cleanParts([handover()], { cleaners: ["reword", "secrets", "tone"], run }));
-    expect(error).toBeInstanceOf(CleanerError);
-    expect(error).toMatchObject({
-      cleaner: "tone",
-      message: "\"Sound less like AI\" isn't available in this version yet. Nothing was copied.",
-    });
-    expect(requests).toHaveLength(0);
-  });
 });
 
 describe("cleanEntry", () => {
@@ -240,7 +229,7 @@ describe("cleanEntry", () => {
     expect(Object.keys(JSON.parse(storedClean() as string))).toEqual(["cleaners", "parts", "report", "at"]);
   });
 
-  it("leaves the stored record as it was when stopped during a finder or refused", async () => {
+  it("leaves the stored record as it was when stopped during a finder or failed", async () => {
     const entry = (await getCapture(db, id))!;
     await setCleanRecord(db, id, cleanRecord(entry.parts));
     const before = storedClean();
@@ -262,8 +251,9 @@ describe("cleanEntry", () => {
     expect(requests).toHaveLength(2);
     expect(storedClean()).toBe(before);
 
-    const refused = await failure(cleanEntry(db, entry, ["company"], { run }));
-    expect(refused).toMatchObject({ name: "CleanerError", cleaner: "company" });
+    const unreadable = scriptedRunner([["You protect companies from leaks.", "not json"]]);
+    const failed = await failure(cleanEntry(db, entry, ["company"], { run: unreadable.run }));
+    expect(failed).toMatchObject({ name: "CleanerError", cleaner: "company" });
     expect(storedClean()).toBe(before);
   });
 
