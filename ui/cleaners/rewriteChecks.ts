@@ -142,10 +142,13 @@ export function restorePlaceholders(original: string, rewrite: string): string {
   return text;
 }
 
-/** Whether the phrase stands in the text on its own, not touching a letter on either side. */
+// Each phrase on its own, not touching a letter on either side, in any letter case.
+const PHRASE_PATTERNS = new Map(
+  BANNED_PHRASES.map((phrase) => [phrase, new RegExp(`(?<!\\p{L})${phrase.replace(ESCAPE, "\\$&")}(?!\\p{L})`, "iu")]),
+);
+
 function hasPhrase(text: string, phrase: string): boolean {
-  const pattern = new RegExp(`(?<!\\p{L})${phrase.replace(ESCAPE, "\\$&")}(?!\\p{L})`, "iu");
-  return pattern.test(text);
+  return (PHRASE_PATTERNS.get(phrase) as RegExp).test(text);
 }
 
 /** "[API key 2]" gives "api key". */
