@@ -39,4 +39,4 @@ PY
 original=$(sql 'select plain_text from captures')
 grep -q 'Northwind Traders' <<<"$original" || fail "the original text was not kept: $original"
 stop_app
-echo "ok: the company cleaner ran before copying"
+echo "ok: the company cleaner ran before copying: $(tr "\n" " " <<<"$clip")"
