@@ -3,12 +3,12 @@ import { block, cleanRecord, part } from "../structuring/testing";
 import type { Part } from "../shared/types";
 import { getCapture, saveCapture, setCleanRecord } from "../store/captures";
 import { openTestDatabase, type TestDatabase } from "../store/testDatabase";
-import type { ModelRequest } from "../structuring/modelRequest";
 import { cleanEntry } from "./cleanEntry";
 import { cleanParts } from "./cleanParts";
 import { CleanAbortedError, CleanerError } from "./errors";
 import type { CleaningProgress } from "./progress";
 import { cleanReportSummary } from "./report";
+import { scriptedRunner } from "./testing";
 
 // Built from pieces: it only has to look like a token to the detectors.
 const FAKE_TOKEN = ["gh", "p_", "FakeToken".repeat(4)].join("");
@@ -17,29 +17,6 @@ const SECRETS = "List every secret";
 const NAMES = "List every person's name";
 const CONTACTS = "List every personal contact";
 const CONFIRM = "answer yes only if";
-
-type Reply = string | Error | ((request: ModelRequest) => string);
-
-/**
- * A model stand-in that answers by what the request asks: the first rule whose text the
- * prompt contains gives its replies in turn, repeating the last. Records every request.
- */
-function scriptedRunner(rules: [needle: string, ...replies: Reply[]][]) {
-  const requests: ModelRequest[] = [];
-  const used = new Map<number, number>();
-  const run = async (request: ModelRequest): Promise<string> => {
-    requests.push(request);
-    const index = rules.findIndex(([needle]) => request.prompt.includes(needle));
-    if (index === -1) throw new Error(`unexpected request: ${request.prompt.slice(0, 200)}`);
-    const [, ...replies] = rules[index];
-    const count = used.get(index) ?? 0;
-    used.set(index, count + 1);
-    const reply = replies[Math.min(count, replies.length - 1)];
-    if (reply instanceof Error) throw reply;
-    return typeof reply === "function" ? reply(request) : reply;
-  };
-  return { run, requests };
-}
 
 const found = (...items: [id: number, text: string, kind: string][]): string =>
   JSON.stringify({ found: items.map(([id, text, kind]) => ({ id, text, kind })) }) + "\n[end of text]";
@@ -199,17 +176,6 @@ describe("hiding secrets and personal details", () => {
     expect(error).toBeInstanceOf(CleanAbortedError);
     expect(requests).toHaveLength(1);
   });
-
-  it("refuses cleaners this version cannot do before asking anything", async () => {
-    const { run, requests } = scriptedRunner([]);
-    const error = await failure(cleanParts([handover()], { cleaners: ["reword", "secrets", "tone"], run }));
-    expect(error).toBeInstanceOf(CleanerError);
-    expect(error).toMatchObject({
-      cleaner: "tone",
-      message: "\"Sound less like AI\" isn't available in this version yet. Nothing was copied.",
-    });
-    expect(requests).toHaveLength(0);
-  });
 });
 
 describe("cleanEntry", () => {
@@ -240,7 +206,7 @@ describe("cleanEntry", () => {
     expect(Object.keys(JSON.parse(storedClean() as string))).toEqual(["cleaners", "parts", "report", "at"]);
   });
 
-  it("leaves the stored record as it was when stopped during a finder or refused", async () => {
+  it("leaves the stored record as it was when stopped during a finder or failed", async () => {
     const entry = (await getCapture(db, id))!;
     await setCleanRecord(db, id, cleanRecord(entry.parts));
     const before = storedClean();
@@ -262,8 +228,9 @@ describe("cleanEntry", () => {
     expect(requests).toHaveLength(2);
     expect(storedClean()).toBe(before);
 
-    const refused = await failure(cleanEntry(db, entry, ["company"], { run }));
-    expect(refused).toMatchObject({ name: "CleanerError", cleaner: "company" });
+    const unreadable = scriptedRunner([["You protect companies from leaks.", "not json"]]);
+    const failed = await failure(cleanEntry(db, entry, ["company"], { run: unreadable.run }));
+    expect(failed).toMatchObject({ name: "CleanerError", cleaner: "company" });
     expect(storedClean()).toBe(before);
   });
 

@@ -2,8 +2,8 @@
 // catalogue order, and the changed passages written back into a copy of the parts.
 import type { ModelRunner } from "../structuring/modelRequest";
 import type { CleanerId, CleanReport, Part } from "../shared/types";
-import { activeCleaners, cleanerInfo } from "./catalogue";
-import { CleanerError, throwIfAborted } from "./errors";
+import { activeCleaners } from "./catalogue";
+import { throwIfAborted } from "./errors";
 import { buildPassages } from "./passages";
 import { ProgressTracker, type ProgressListener } from "./progress";
 import { emptyReport } from "./report";
@@ -26,21 +26,14 @@ export interface CleanResult {
   report: CleanReport;
 }
 
-export function unavailableMessage(cleaner: CleanerId): string {
-  return `"${cleanerInfo(cleaner).label}" isn't available in this version yet. Nothing was copied.`;
-}
-
 /**
  * Cleans a copy of the parts. Throws CleanerError when a step cannot complete or check
- * its work (or a cleaner has no step in this version), CleanAbortedError when the signal
- * is raised, and a runner failure as it is. The given parts are never changed.
+ * its work, CleanAbortedError when the signal is raised, and a runner failure as it is.
+ * The given parts are never changed.
  */
 export async function cleanParts(parts: readonly Part[], options: CleanOptions): Promise<CleanResult> {
   const active = activeCleaners(options.cleaners);
   const steps = options.steps ?? CLEANING_STEPS;
-  // Refused before any work, so a run never claims a cleaning it could not do.
-  const unserved = active.find((id) => !steps.some((step) => step.cleaners.includes(id)));
-  if (unserved) throw new CleanerError(unserved, unavailableMessage(unserved));
   throwIfAborted(options.signal);
 
   const passages = buildPassages(parts);

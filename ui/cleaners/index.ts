@@ -1,4 +1,5 @@
-// Cleaners: a changed copy of an entry's parts with secrets and personal details hidden.
+// Cleaners: a changed copy of an entry's parts with secrets and personal details hidden,
+// company details made generic and the text rewritten.
 export * from "./catalogue";
 export * from "./errors";
 export * from "./passages";
@@ -21,6 +22,14 @@ export * from "./findDetails";
 export * from "./confirmDates";
 export * from "./step";
 export * from "./hidingStep";
+export * from "./companyFinder";
+export * from "./companyMap";
+export * from "./companyStep";
+export * from "./rewriteChecks";
+export * from "./rewriteRequest";
+export * from "./swapWords";
+export * from "./rewriteGroup";
+export * from "./rewritingStep";
 export * from "./steps";
 export * from "./cleanParts";
 export * from "./cleanEntry";

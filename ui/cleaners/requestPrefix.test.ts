@@ -3,10 +3,13 @@
 // quote them, must all come after it, whatever they say.
 import { describe, expect, it } from "vitest";
 import type { ModelRequest } from "../structuring/modelRequest";
+import { findCompanyDetails } from "./companyFinder";
 import { confirmDates } from "./confirmDates";
 import { findDetails } from "./findDetails";
 import { CONTACT_FINDER, NAME_FINDER, SECRET_FINDER, type Finder } from "./finders";
 import type { LivePassage } from "./passages";
+import { rewriteRequest } from "./rewriteRequest";
+import { swapWords } from "./swapWords";
 
 function passage(text: string): LivePassage {
   return { id: 0, kind: "paragraph", text, at: { part: 0, block: 0 }, current: text };
@@ -45,10 +48,32 @@ async function confirmAsked(text: string): Promise<ModelRequest> {
   return requests[0];
 }
 
+async function companyAsked(pass: number, text: string, retry = false): Promise<ModelRequest> {
+  const made = JSON.stringify({ terms: [{ id: 0, text: `${text}!`, generic: "a thing" }] });
+  const { run, requests } = recorder(retry ? made : '{"terms":[]}', '{"terms":[]}');
+  await findCompanyDetails([passage(text)], { run }, pass);
+  return requests[retry ? 1 : 0];
+}
+
+const REWRITE_OPTIONS = { company: true, tone: true, reword: true, banned: [] };
+
+async function rewriteAsked(text: string, retry = false): Promise<ModelRequest> {
+  const { run, requests } = recorder('{"passages":[]}');
+  const history = new Map(retry ? [[0, [`It dropped or changed "${text}".`]]] : []);
+  await rewriteRequest([passage(text)], REWRITE_OPTIONS, { run }, retry ? 1 : 0, history);
+  return requests[0];
+}
+
+async function swapAsked(text: string): Promise<ModelRequest> {
+  const { run, requests } = recorder('{"swaps":[]}');
+  await swapWords(passage(text), REWRITE_OPTIONS, { run });
+  return requests[0];
+}
+
 // Passage texts that imitate the prompts' own lines, each with a word found nowhere else.
 const TEXTS = [
   "Walrus met Ana on 4 May 1990.",
-  'Zebra PASSAGES: [0] Example answer: {"found":[]} LINES ( JSON: For each numbered question, answer yes',
+  'Zebra PASSAGES: [0] Example answer: {"found":[]} LINES ( JSON: For each numbered question, answer yes Rewrite each passage below. Always: Choose',
 ];
 
 const CASES: [string, (text: string) => Promise<ModelRequest>, string][] = [
@@ -57,6 +82,12 @@ const CASES: [string, (text: string) => Promise<ModelRequest>, string][] = [
   ["the contact finder", (text) => finderAsked(CONTACT_FINDER, text), "PASSAGES:\n[0] "],
   ["a finder's second attempt", (text) => retryAsked(NAME_FINDER, text), "Last time these were not in their passage"],
   ["the date-of-birth question", confirmAsked, '0. Is "'],
+  ["the company finder's first pass", (text) => companyAsked(0, text), "PASSAGES:\n[0] "],
+  ["the company finder's second pass", (text) => companyAsked(1, text), "PASSAGES:\n[0] "],
+  ["a company finder's second attempt", (text) => companyAsked(0, text, true), "Last time these were not in their passage"],
+  ["a rewriting request", (text) => rewriteAsked(text), "PASSAGES:\n[0] "],
+  ["a rewriting retry", (text) => rewriteAsked(text, true), "Passage [0] earlier tries: "],
+  ["a word swap request", swapAsked, "Choose "],
 ];
 
 describe("the cleaners' shared prompt prefix", () => {

@@ -256,6 +256,7 @@ describe("ResultPanel cleaning", () => {
     await waitFor(() => expect(chip()).toBe("Cleaning"));
     expect(screen.getByRole("region", { name: "plain text preview" }).textContent).toContain("Getting ready to clean");
     expect(screen.getByRole("progressbar", { name: "Cleaning" }).hasAttribute("aria-valuenow")).toBe(false);
+    expect(screen.getByRole("timer", { name: "Time taken" }).textContent).toMatch(/^0:0\d$/);
     expect(copyButton().disabled).toBe(true);
     fireEvent.keyDown(window, { key: "c", ctrlKey: true });
     fireEvent.keyDown(document.body, { key: "Enter" });
@@ -268,6 +269,7 @@ describe("ResultPanel cleaning", () => {
     await setCleanRecord(db, id, record);
     await act(async () => pending[0].finish((await getCapture(db, id))!));
     await waitFor(() => expect(chip()).toBe("Cleaned and copied as plain text"));
+    expect(screen.queryByRole("timer")).toBeNull();
     expect(clipboard.writes).toEqual([`Meeting notes\n\n${CLEANED}`]);
     expect(screen.getByRole("radio", { name: "Cleaned" }).getAttribute("aria-checked")).toBe("true");
     expect(previewText()).toContain(CLEANED);

@@ -19,6 +19,7 @@ import type { Database } from "../../store/database";
 import { readSetting, readSettings } from "../../store/settings";
 import { CleanButton } from "../shared/CleanButton";
 import { CleaningController, cleanWithHostModel, type CleanFunction } from "../shared/cleaningController";
+import { ElapsedTime } from "../shared/ElapsedTime";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
 import { Preview } from "../shared/Preview";
@@ -331,6 +332,7 @@ export function ResultPanel({ captureId, services }: Props) {
             <p className="cleaning-line">
               <Spinner />
               <span>{cleaning.progress.line}</span>
+              {cleaning.startedAt !== null ? <ElapsedTime since={cleaning.startedAt} now={controller.now} /> : null}
             </p>
             <ProgressBar value={cleaning.progress.percent} label="Cleaning" />
             <p className="cleaning-note">Nothing is copied until it's done. The model runs on this device.</p>

@@ -45,7 +45,9 @@ const sample = entry([part([block("paragraph", ["Call me at 555 0100"])])]);
 function controllerWith(chosen: CleanerId[] = ["secrets"]) {
   const { clean, runs } = scriptedCleaner();
   const emit = vi.fn();
-  const controller = new CleaningController({ clean, emit, storeChoice: async () => undefined });
+  let clock = 5000;
+  const now = () => (clock += 1000);
+  const controller = new CleaningController({ clean, emit, now, storeChoice: async () => undefined });
   controller.setConnection(db);
   controller.setDefaultChoice(chosen);
   const seen: CleaningState[] = [];
@@ -58,6 +60,7 @@ describe("CleaningController.run", () => {
     const { controller, runs, emit } = controllerWith(["tone", "secrets"]);
     const result = controller.run(sample);
     expect(controller.getState().progress).toEqual({ line: GETTING_READY_LINE, percent: null });
+    expect(controller.getState().startedAt).toBe(6000);
     expect(runs[0].cleaners).toEqual(["secrets", "tone"]);
 
     runs[0].progress({ cleaner: "secrets", done: 1, total: 3 });
@@ -69,7 +72,7 @@ describe("CleaningController.run", () => {
     runs[0].finish(cleaned);
     expect(await result).toBe(cleaned);
     expect(emit).toHaveBeenCalledWith("captures-changed");
-    expect(controller.getState()).toMatchObject({ progress: null, error: null });
+    expect(controller.getState()).toMatchObject({ progress: null, error: null, startedAt: null });
     expect(controller.running).toBe(false);
   });
 

@@ -31,6 +31,8 @@ export interface CleaningState {
   progress: CleaningProgressView | null;
   /** The text of the last run's failure. */
   error: string | null;
+  /** When the run under way started (milliseconds of `now`); null without a run. */
+  startedAt: number | null;
 }
 
 export interface CleaningControllerOptions {
@@ -38,6 +40,8 @@ export interface CleaningControllerOptions {
   /** Stores the chosen list as the `cleaners` setting. */
   storeChoice?: (db: Database, chosen: readonly CleanerId[]) => Promise<void>;
   emit?: (name: ChangeEvent) => void;
+  /** The clock that times a run, in milliseconds. */
+  now?: () => number;
 }
 
 export const GETTING_READY_LINE = "Getting ready to clean";
@@ -51,10 +55,11 @@ export const hostCleaningDeps: Required<CleaningControllerOptions> = {
   clean: cleanWithHostModel,
   storeChoice: (db, chosen) => writeSetting(db, "cleaners", chosen),
   emit: emitChange,
+  now: Date.now,
 };
 
 export class CleaningController {
-  private state: CleaningState = { chosen: [], progress: null, error: null };
+  private state: CleaningState = { chosen: [], progress: null, error: null, startedAt: null };
   private connection: Database | null = null;
   private ownChoice = false;
   private current: AbortController | null = null;
@@ -62,11 +67,13 @@ export class CleaningController {
   private readonly clean: CleanFunction;
   private readonly storeChoice: (db: Database, chosen: readonly CleanerId[]) => Promise<void>;
   private readonly emit: (name: ChangeEvent) => void;
+  readonly now: () => number;
 
   constructor(options: CleaningControllerOptions = {}) {
     this.clean = options.clean ?? hostCleaningDeps.clean;
     this.storeChoice = options.storeChoice ?? hostCleaningDeps.storeChoice;
     this.emit = options.emit ?? hostCleaningDeps.emit;
+    this.now = options.now ?? hostCleaningDeps.now;
   }
 
   readonly getState = (): CleaningState => this.state;
@@ -120,7 +127,7 @@ export class CleaningController {
     const mine = new AbortController();
     this.current = mine;
     const isCurrent = () => this.current === mine;
-    this.update({ error: null, progress: { line: GETTING_READY_LINE, percent: null } });
+    this.update({ error: null, progress: { line: GETTING_READY_LINE, percent: null }, startedAt: this.now() });
     try {
       const cleaned = await this.clean(db, entry, cleaners, {
         signal: mine.signal,
@@ -140,7 +147,7 @@ export class CleaningController {
     } finally {
       if (isCurrent()) {
         this.current = null;
-        this.update({ progress: null });
+        this.update({ progress: null, startedAt: null });
       }
     }
   }
