@@ -12,6 +12,7 @@ import { CleanButton } from "../shared/CleanButton";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
 import { useCleaningState } from "../shared/useCleaning";
+import { ElapsedTime } from "../shared/ElapsedTime";
 import { areaView, areaWord, CollectController } from "./collectController";
 import { hostCollectDeps, type CollectDeps } from "./deps";
 import "../panel/panel.css";
@@ -174,6 +175,9 @@ export function CollectWindow({ deps }: { deps?: Partial<CollectDeps> }) {
           <p className="cleaning-line">
             <Spinner />
             <span>{cleaning.progress.line}</span>
+            {cleaning.startedAt !== null ? (
+              <ElapsedTime since={cleaning.startedAt} now={controller.cleaning.now} />
+            ) : null}
           </p>
           <ProgressBar value={cleaning.progress.percent} label="Cleaning" />
           <button type="button" className="btn" onClick={() => controller.cleaning.stop()}>
