@@ -1,5 +1,6 @@
 import { EngineScreen } from "../screens/engine/EngineScreen";
 import { MainShell } from "../screens/main/MainShell";
+import { DocumentsScreen } from "../screens/documents/DocumentsScreen";
 import { InterimCard } from "../screens/interim/InterimCard";
 import { ResultPanel } from "../screens/panel/ResultPanel";
 import { OverlayScreen } from "../screens/overlay/OverlayScreen";
@@ -7,7 +8,6 @@ import type { PageRoute } from "../shared/pageRoute";
 
 const FLOATING_TITLES: Record<string, string> = {
   collect: "Collect",
-  documents: "Documents",
 };
 
 /** Picks the screen for the window's page. */
@@ -21,6 +21,8 @@ export function PageScreen({ route }: { route: PageRoute }) {
       return <ResultPanel captureId={route.captureId} />;
     case "overlay":
       return <OverlayScreen mode={route.mode} />;
+    case "documents":
+      return <DocumentsScreen />;
     default:
       return <InterimCard title={FLOATING_TITLES[route.page] ?? "Vellumkite"} closeLabel={route.page} />;
   }
