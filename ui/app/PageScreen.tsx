@@ -3,6 +3,7 @@ import { MainShell } from "../screens/main/MainShell";
 import { DocumentsScreen } from "../screens/documents/DocumentsScreen";
 import { InterimCard } from "../screens/interim/InterimCard";
 import { ResultPanel } from "../screens/panel/ResultPanel";
+import { ReaderScreen } from "../screens/reader/ReaderScreen";
 import { OverlayScreen } from "../screens/overlay/OverlayScreen";
 import type { PageRoute } from "../shared/pageRoute";
 
@@ -23,6 +24,8 @@ export function PageScreen({ route }: { route: PageRoute }) {
       return <OverlayScreen mode={route.mode} />;
     case "documents":
       return <DocumentsScreen />;
+    case "reader":
+      return <ReaderScreen />;
     default:
       return <InterimCard title={FLOATING_TITLES[route.page] ?? "Vellumkite"} closeLabel={route.page} />;
   }
