@@ -27,7 +27,7 @@ export function stackPages(groups: readonly (readonly DocumentLine[])[]): Stacke
     let shift = 0;
     if (stacked.length > 0) {
       const gap = 1.5 * (median(group.map((line) => line.box.h)) || 0.01);
-      const top = Math.min(...group.map((line) => line.box.y));
+      const top = group.reduce((least, line) => Math.min(least, line.box.y), Infinity);
       shift = lowest + gap - top;
     }
     for (const line of group) {
@@ -41,8 +41,8 @@ export function stackPages(groups: readonly (readonly DocumentLine[])[]): Stacke
 
 /** One chunk's lines renumbered from 0, its heights and vertical positions made comparable. */
 export function normaliseChunk<T extends InputLine>(lines: readonly T[]): T[] {
-  const top = Math.min(...lines.map((line) => line.box.y));
-  const span = Math.max(...lines.map(bottom)) - top || 1;
+  const top = lines.reduce((least, line) => Math.min(least, line.box.y), Infinity);
+  const span = lines.reduce((most, line) => Math.max(most, bottom(line)), -Infinity) - top || 1;
   const middle = median(lines.map((line) => line.box.h)) || 1;
   return lines.map((line, id) => ({
     ...line,
