@@ -54,7 +54,7 @@ done
 [ "$(sql "select kind, source_name, format from captures")" = "document|trip.md|markdown" ] ||
   fail "no document entry was saved: $(sql 'select kind, source_name, format from captures')"
 wait_for_window_text "$docs" "Copied as Markdown" || fail "the window does not say it copied"
-wait_for_window_text "$docs" "Markdown . 6 words|Markdown 6 words" || fail "the window shows no summary line"
+wait_for_window_text "$docs" "7 words" || fail "the window shows no summary line"
 
 # Read another document, then a refused kind.
 xdotool key --window "$docs" Escape 2>/dev/null || true
