@@ -3,10 +3,10 @@
 // together, then runs the setup step (tray icon, hidden engine window).
 #include <memory>
 
+#include "documents/read_job.h"
 #include "shell/app_handle.h"
 #include "shell/bridge.h"
 #include "shell/command_registry.h"
-#include "documents/read_job.h"
 #include "shell/sql_store.h"
 
 namespace vk {

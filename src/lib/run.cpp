@@ -8,9 +8,9 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "lib/application.h"
+#include "lib/read_cli.h"
 #include "llm/llama_files.h"
 #include "llm/model_cli.h"
-#include "lib/read_cli.h"
 #include "ocr/ocr_cli.h"
 #include "shell/platform.h"
 

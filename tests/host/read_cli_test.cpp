@@ -1,7 +1,7 @@
 // The arguments of `vellumkite read`: one file and an optional known format.
 #include <gtest/gtest.h>
 
-#include "lib/read_cli.h"
+#include "lib/read_arguments.h"
 
 namespace vk {
 namespace {

@@ -11,9 +11,9 @@ printf 'PK\003\004not really a deck' >"$APP_WORK/deck.pptx"
 # choose_file WINDOW PATH: Ctrl+O in the window, then the path typed into the GTK dialog.
 choose_file() {
   xdotool windowactivate --sync "$1" 2>/dev/null || true
-  xdotool key --window "$1" ctrl+o
+  xdotool key ctrl+o
   local dialog
-  dialog=$(wait_for_window_matching 'Open|File Upload|Choose' 20) || fail "Ctrl+O opened no file dialog"
+  dialog=$(wait_for_window_matching '^Select File$' 20) || fail "Ctrl+O opened no file dialog"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 0.5
   xdotool key ctrl+l
@@ -41,7 +41,7 @@ echo -n "before" | xclip -selection clipboard -i
 tray_choose 4   # Open Document…
 docs=$(wait_for_window 'Vellumkite Documents') || fail "Open Document… opened no documents window"
 wait_for_window_text "$docs" "Drop a document" || fail "the documents window shows no drop area"
-wait_for_window_text "$docs" "Choose a file" || fail "the documents window has no chooser button"
+wait_for_window_text "$docs" "Choose a ?file" || fail "the documents window has no chooser button"
 
 choose_file "$docs" "$APP_WORK/trip.md"
 clip=before
@@ -56,9 +56,7 @@ done
 wait_for_window_text "$docs" "Copied as Markdown" || fail "the window does not say it copied"
 wait_for_window_text "$docs" "7 words" || fail "the window shows no summary line"
 
-# Read another document, then a refused kind.
-xdotool key --window "$docs" Escape 2>/dev/null || true
-docs=$(wait_for_window 'Vellumkite Documents' 5) || { tray_choose 4; docs=$(wait_for_window 'Vellumkite Documents') || fail "the documents window did not open again"; }
+# Another file from the done view: a refused kind.
 choose_file "$docs" "$APP_WORK/deck.pptx"
 wait_for_window_text "$docs" "read this kind of file" || fail "a PowerPoint file was not refused"
 wait_for_window_text "$docs" "available in this version yet" || fail "the refusal has no message"
@@ -69,16 +67,19 @@ wait_for_exit 20
 
 # The command-line reader, with the same folders and the stand-in model.
 run_read() {
-  XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
+  timeout 60 env XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
     HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp NO_AT_BRIDGE=1 "$APP_EXE" read "$@"
 }
+# (Output goes to files: a command substitution would run the cleanup trap in its subshell.)
 code=0
-out=$(run_read "$APP_WORK/notes.txt" 2>"$APP_WORK/read.err") || code=$?
+run_read "$APP_WORK/notes.txt" >"$APP_WORK/read.out" 2>"$APP_WORK/read.err" || code=$?
 [ "$code" -eq 0 ] || fail "vellumkite read exited with $code: $(cat "$APP_WORK/read.err")"
+out=$(cat "$APP_WORK/read.out")
 [ "$out" = "$(printf 'Quarterly notes\n\nSales grew in the north.')" ] || fail "vellumkite read printed: $out"
 grep -q 'part 1 of 1' "$APP_WORK/read.err" || fail "vellumkite read reported no progress: $(cat "$APP_WORK/read.err")"
 
-out=$(run_read "$APP_WORK/notes.txt" --format markdown 2>/dev/null)
+run_read "$APP_WORK/notes.txt" --format markdown >"$APP_WORK/read.out" 2>/dev/null || fail "vellumkite read --format markdown failed"
+out=$(cat "$APP_WORK/read.out")
 [ "$out" = "$(printf '# Quarterly notes\n\nSales grew in the north.')" ] || fail "vellumkite read --format markdown printed: $out"
 
 code=0
@@ -88,7 +89,7 @@ grep -q "Can't read this kind of file" "$APP_WORK/read.err" || fail "the refusal
 [ ! -s "$APP_WORK/read.out" ] || fail "a refusal printed on standard output"
 
 code=0
-env -u DISPLAY "$APP_EXE" read "$APP_WORK/notes.txt" >/dev/null 2>"$APP_WORK/read.err" || code=$?
+timeout 60 env -u DISPLAY "$APP_EXE" read "$APP_WORK/notes.txt" >/dev/null 2>"$APP_WORK/read.err" || code=$?
 [ "$code" -eq 1 ] || fail "without a display vellumkite read exited with $code"
 grep -q 'xvfb-run' "$APP_WORK/read.err" || fail "without a display: $(cat "$APP_WORK/read.err")"
 

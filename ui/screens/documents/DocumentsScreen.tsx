@@ -254,7 +254,7 @@ export function DocumentsScreen({ deps }: Props) {
           </button>
           <button type="button" className="btn btn-small" onClick={openChooser}>
             Choose a file
-            <KeyCaps accel="Command+O" os={state.os} />
+            <KeyCaps accel="CommandOrControl+O" os={state.os} />
           </button>
           <p className="documents-note">Read on this device, page by page. Long files take a minute or two.</p>
         </div>
