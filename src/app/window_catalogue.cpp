@@ -30,6 +30,17 @@ WindowSpec engineWindow() {
     return def;
 }
 
+WindowSpec readerWindow() {
+    WindowSpec def;
+    def.label = "reader";
+    def.page = "index.html#/reader";
+    def.title = "Vellumkite reader";
+    def.visible = false;
+    def.takesFocus = false;
+    def.skipTaskbar = true;
+    return def;
+}
+
 WindowSpec mainWindow(const std::string& route) {
     WindowSpec def;
     def.label = "main";

@@ -16,5 +16,7 @@ WindowSpec overlayWindow(const std::string& mode, LogicalPoint position, Logical
 WindowSpec panelWindow(long long captureId, LogicalPoint position);
 WindowSpec collectWindow(LogicalPoint position);
 WindowSpec documentsWindow(LogicalPoint position);
+// The hidden page that reads one document for `vellumkite read`.
+WindowSpec readerWindow();
 
 }  // namespace vk

@@ -1,11 +1,15 @@
 #include "documents/document_commands.h"
 
+#include <iostream>
+
 #include "documents/ocr_image_command.h"
+#include "documents/read_job.h"
 
 namespace vk {
 
-void registerDocumentCommands(CommandRegistry& registry) {
+void registerDocumentCommands(CommandRegistry& registry, AppHandle& app) {
     registry.add({"ocr_image", {}, Runs::InBackground, ocrImageCommand, {}, Lane::Recognition});
+    registerReadJobCommands(registry, app, ReadJobStreams{std::cout, std::cerr});
 }
 
 }  // namespace vk

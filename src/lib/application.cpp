@@ -19,6 +19,7 @@ Application::Application(Platform& platform, AppFolders folders)
       sql_(handle_.folders.database(), vellumkiteMigrations()) {
     state_.manage(std::make_unique<CaptureState>());
     state_.manage(std::make_unique<TrayState>());
+    state_.manage(std::make_unique<ReadJob>());
     registerCommands(commands_, handle_, sql_);
     // A window's database connection goes with the window.
     platform_.windows().onWindowGone([this](const std::string& label) { sql_.closeWindow(label); });
@@ -47,6 +48,14 @@ Result<void> Application::setup() {
     }
     state_.get<TrayState>().set(TrayEntries{"capture", "collect"});
     return platform_.windows().create(engineWindow());
+}
+
+Result<void> Application::setupReader(ReadJobRequest request) {
+    if (!commands_.problems().empty()) {
+        return fail(commands_.problems().front());
+    }
+    state_.get<ReadJob>().set(std::move(request));
+    return platform_.windows().create(readerWindow());
 }
 
 }  // namespace vk

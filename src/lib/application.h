@@ -3,6 +3,7 @@
 // together, then runs the setup step (tray icon, hidden engine window).
 #include <memory>
 
+#include "documents/read_job.h"
 #include "shell/app_handle.h"
 #include "shell/bridge.h"
 #include "shell/command_registry.h"
@@ -19,6 +20,9 @@ class Application {
 
     // Builds the tray and the engine window; the first failure is returned.
     Result<void> setup();
+    // Instead of setup(): only the hidden reader page, reading one document and then
+    // ending the run with its exit code.
+    Result<void> setupReader(ReadJobRequest request);
     int run() { return platform_.run(); }
 
   private:

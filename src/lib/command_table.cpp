@@ -17,7 +17,7 @@ void registerCommands(CommandRegistry& registry, AppHandle& app, SqlStore& sql) 
     registerSystemCommands(registry, app);
     registerAppCommands(registry, app);
     registerCaptureCommands(registry, app, overlayWindow);
-    registerDocumentCommands(registry);
+    registerDocumentCommands(registry, app);
     registerModelCommands(registry, app);
 }
 

@@ -8,6 +8,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "lib/application.h"
+#include "lib/read_cli.h"
 #include "llm/llama_files.h"
 #include "llm/model_cli.h"
 #include "ocr/ocr_cli.h"
@@ -21,6 +22,9 @@ int run(int argc, char** argv, PlatformFactory createPlatform) {
     }
     if (argc >= 2 && std::string_view(argv[1]) == "model") {
         return runModelCli(argc - 1, argv + 1);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "read") {
+        return runReadCli(argc - 1, argv + 1, createPlatform);
     }
 
     auto folders = resolveAppFolders();

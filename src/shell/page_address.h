@@ -11,8 +11,9 @@ inline constexpr std::string_view kBundleOrigin = "app://localhost";
 // Raw-byte commands are sent as POST requests to this path followed by the name.
 inline constexpr std::string_view kCommandPath = "/__command/";
 
-inline constexpr std::array<std::string_view, 6> kWindowLabels = {"collect", "documents", "engine",
-                                                                  "main",    "overlay",   "panel"};
+// "reader" is the hidden page of `vellumkite read`, which exists only in such a run.
+inline constexpr std::array<std::string_view, 7> kWindowLabels = {
+    "collect", "documents", "engine", "main", "overlay", "panel", "reader"};
 
 bool isWindowLabel(std::string_view label);
 

@@ -1,14 +1,11 @@
 import { CollectWindow } from "../screens/collect/CollectWindow";
 import { EngineScreen } from "../screens/engine/EngineScreen";
 import { MainShell } from "../screens/main/MainShell";
-import { InterimCard } from "../screens/interim/InterimCard";
+import { DocumentsScreen } from "../screens/documents/DocumentsScreen";
 import { ResultPanel } from "../screens/panel/ResultPanel";
+import { ReaderScreen } from "../screens/reader/ReaderScreen";
 import { OverlayScreen } from "../screens/overlay/OverlayScreen";
 import type { PageRoute } from "../shared/pageRoute";
-
-const FLOATING_TITLES: Record<string, string> = {
-  documents: "Documents",
-};
 
 /** Picks the screen for the window's page. */
 export function PageScreen({ route }: { route: PageRoute }) {
@@ -23,7 +20,9 @@ export function PageScreen({ route }: { route: PageRoute }) {
       return <OverlayScreen mode={route.mode} />;
     case "collect":
       return <CollectWindow />;
-    default:
-      return <InterimCard title={FLOATING_TITLES[route.page] ?? "Vellumkite"} closeLabel={route.page} />;
+    case "documents":
+      return <DocumentsScreen />;
+    case "reader":
+      return <ReaderScreen />;
   }
 }

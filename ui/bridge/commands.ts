@@ -37,6 +37,12 @@ export function forgetHostAnswers(): void {
   appInfoAnswer = null;
 }
 
+export interface ReadJob {
+  name: string;
+  format: string;
+  size: number;
+}
+
 export const host = {
   appInfo,
   screenPermission: () => invokeJson<ScreenPermission>("screen_permission"),
@@ -57,6 +63,14 @@ export const host = {
   /** Downloads and verifies the model; `model-progress` events report the way there. */
   downloadModel: () => invokeJson<ModelStatus>("download_model"),
   openDocuments: () => invokeJson<null>("open_documents"),
+  /** The document `vellumkite read` was given: its file name, the format asked for and its size. */
+  readJob: () => invokeJson<ReadJob>("read_job"),
+  /** The bytes of that document. */
+  readJobFile: async (): Promise<Uint8Array> => new Uint8Array(await (await invokeRaw("read_job_file")).arrayBuffer()),
+  /** One line of progress on the command line's standard error. */
+  readJobProgress: (text: string) => invokeJson<null>("read_job_progress", { text }),
+  /** Ends the command-line reading: the text on standard output (ok) or standard error. */
+  readJobFinish: (text: string, ok: boolean) => invokeJson<null>("read_job_finish", { text, ok }),
   /** Saves the feedback message with the version and system name; resolves with the file's path. */
   saveFeedback: (message: string) => invokeJson<string>("save_feedback", { message }),
   closeWindow: (label: string) => invokeJson<null>("close_window", { label }),

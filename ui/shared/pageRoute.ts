@@ -10,6 +10,7 @@ export type PageRoute =
   | { page: "collect" }
   | { page: "documents" }
   | { page: "engine" }
+  | { page: "reader" }
   | { page: "main"; route: string };
 
 const FLOATING_PAGES = new Set(["panel", "collect", "documents"]);
@@ -33,6 +34,7 @@ export function pageRouteOf(fragment: string): PageRoute {
     case "collect":
     case "documents":
     case "engine":
+    case "reader":
       return { page: name };
     default: {
       const withQuery = name === "main" && queryAt >= 0 ? `${rest}?${query}` : rest;

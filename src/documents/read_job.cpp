@@ -1,0 +1,86 @@
+#include "documents/read_job.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace vk {
+namespace {
+
+Result<ReadJobRequest> currentJob(AppHandle& app) {
+    auto job = app.state.get<ReadJob>().get();
+    if (!job) {
+        return fail(kNoReadJobMessage);
+    }
+    return *job;
+}
+
+CommandResult describeJob(AppHandle& app) {
+    auto job = currentJob(app);
+    if (!job) {
+        return Error{job.error()};
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(job.value().file, error);
+    if (error) {
+        return Error{kReadFailedPrefix + error.message()};
+    }
+    return CommandOutput::json(Json{{"name", job.value().file.filename().string()},
+                                    {"format", job.value().format},
+                                    {"size", static_cast<double>(size)}});
+}
+
+CommandResult jobFile(AppHandle& app) {
+    auto job = currentJob(app);
+    if (!job) {
+        return Error{job.error()};
+    }
+    std::ifstream in(job.value().file, std::ios::binary);
+    if (!in) {
+        return Error{std::string(kReadFailedPrefix) + std::strerror(errno)};
+    }
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return Error{std::string(kReadFailedPrefix) + "the read was cut short"};
+    }
+    return CommandOutput::raw(std::move(bytes), "application/octet-stream");
+}
+
+}  // namespace
+
+void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobStreams streams) {
+    registry.add({"read_job", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      return describeJob(app);
+                  }});
+    registry.add({"read_job_file", {}, Runs::InBackground, [&app](const CommandRequest&) {
+                      return jobFile(app);
+                  }});
+    registry.add({"read_job_progress",
+                  {{"text", ArgType::String}},
+                  Runs::OnMainThread,
+                  [&app, streams](const CommandRequest& r) -> CommandResult {
+                      if (!app.state.get<ReadJob>().get()) {
+                          return Error{kNoReadJobMessage};
+                      }
+                      streams.err << r.args["text"].get<std::string>() << '\n' << std::flush;
+                      return CommandOutput::nothing();
+                  }});
+    // The reader's last word: its text on standard output and exit code 0, or its failure
+    // on standard error and exit code 1.
+    registry.add({"read_job_finish",
+                  {{"text", ArgType::String}, {"ok", ArgType::Boolean}},
+                  Runs::OnMainThread,
+                  [&app, streams](const CommandRequest& r) -> CommandResult {
+                      if (!app.state.get<ReadJob>().get()) {
+                          return Error{kNoReadJobMessage};
+                      }
+                      const bool ok = r.args["ok"].get<bool>();
+                      auto& stream = ok ? streams.out : streams.err;
+                      stream << r.args["text"].get<std::string>() << '\n' << std::flush;
+                      app.platform.quit(ok ? 0 : 1);
+                      return CommandOutput::nothing();
+                  }});
+}
+
+}  // namespace vk

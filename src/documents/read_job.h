@@ -1,0 +1,49 @@
+#pragma once
+// A document read from the command line (`vellumkite read FILE`): which file and format the
+// hidden reader page asks for, and the commands through which that page fetches the file,
+// reports progress and hands back its text. Outside such a run the job is empty and the
+// commands refuse.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "shell/app_handle.h"
+#include "shell/command_registry.h"
+
+namespace vk {
+
+inline constexpr const char* kNoReadJobMessage = "No document is waiting to be read";
+inline constexpr const char* kReadFailedPrefix = "The file couldn't be read: ";
+
+struct ReadJobRequest {
+    std::filesystem::path file;
+    std::string format = "plain";
+};
+
+class ReadJob {
+  public:
+    void set(ReadJobRequest request) {
+        std::lock_guard lock(mutex_);
+        request_ = std::move(request);
+    }
+    std::optional<ReadJobRequest> get() const {
+        std::lock_guard lock(mutex_);
+        return request_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::optional<ReadJobRequest> request_;
+};
+
+// Where the reader's text and messages go: standard output and error in the product.
+struct ReadJobStreams {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobStreams streams);
+
+}  // namespace vk

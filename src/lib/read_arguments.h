@@ -1,0 +1,17 @@
+#pragma once
+// The arguments of `vellumkite read`: one file and an optional output format.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/read_job.h"
+
+namespace vk {
+
+inline constexpr const char* kReadUsage =
+    "Usage: vellumkite read FILE [--format plain|markdown|rich|visual]";
+
+// The request the arguments after "read" make, or nothing when they are not valid.
+std::optional<ReadJobRequest> parseReadArguments(const std::vector<std::string>& args);
+
+}  // namespace vk

@@ -1,0 +1,65 @@
+// The hidden page behind `vellumkite read FILE`: reads the one document the host names
+// with the documents window's own reading code, and hands back its rendering in the asked
+// format, or the failure as the window would show it. Nothing is cleaned or saved.
+import { host } from "../../bridge/commands";
+import { DOCUMENT_SIZE_LIMIT, readDocument, tooLargeError, type DocumentProgress, type ReadDocumentOptions } from "../../documents";
+import { isFormatId } from "../../render/formats";
+import { renderParts } from "../../render/renderParts";
+import type { Part } from "../../shared/types";
+import type { ModelRunner } from "../../structuring/modelRequest";
+import { documentFailure, NO_MODEL_SENTENCE } from "../documents/documentsController";
+
+export interface ReaderDeps {
+  host: Pick<typeof host, "readJob" | "readJobFile" | "readJobProgress" | "readJobFinish" | "appInfo" | "modelStatus">;
+  readDocument: (options: ReadDocumentOptions) => Promise<Part>;
+  runModel: ModelRunner;
+  /** Milliseconds since some fixed moment, for the elapsed time on progress lines. */
+  now: () => number;
+}
+
+export const hostReaderDeps: ReaderDeps = { host, readDocument, runModel: host.runLlama, now: () => Date.now() };
+
+function elapsed(ms: number): string {
+  const seconds = Math.floor(ms / 1000);
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+}
+
+/** One line of progress for standard error. */
+export function progressLine(progress: DocumentProgress, elapsedMs: number): string {
+  const time = ` (${elapsed(elapsedMs)})`;
+  if (progress.phase === "reading") return `Reading page ${progress.done} of ${progress.total}${time}`;
+  if (progress.total === 0) return `Taken from the file${time}`;
+  return `Finding headings, lists and tables: part ${Math.min(progress.done + 1, progress.total)} of ${progress.total}${progress.done === progress.total ? " done" : ""}${time}`;
+}
+
+export async function runReader(deps: ReaderDeps = hostReaderDeps): Promise<void> {
+  const began = deps.now();
+  let text: string;
+  let ok = false;
+  try {
+    const job = await deps.host.readJob();
+    const [info, model] = await Promise.all([deps.host.appInfo(), deps.host.modelStatus()]);
+    if (model.state !== "ready") {
+      text = NO_MODEL_SENTENCE;
+    } else {
+      if (job.size > DOCUMENT_SIZE_LIMIT) throw tooLargeError(job.size);
+      const bytes = await deps.host.readJobFile();
+      const part = await deps.readDocument({
+        name: job.name,
+        bytes,
+        os: info.os,
+        model: { id: model.id, version: model.version },
+        run: deps.runModel,
+        onProgress: (progress) => void deps.host.readJobProgress(progressLine(progress, deps.now() - began)).catch(() => undefined),
+      });
+      const format = isFormatId(job.format) ? job.format : "plain";
+      const rendered = renderParts([part], format);
+      text = format === "rich" ? (rendered.html ?? "") : rendered.text;
+      ok = true;
+    }
+  } catch (failure) {
+    const { headline, sentence } = documentFailure(failure);
+    text = `${headline}\n${sentence}`;
+  }
+  await deps.host.readJobFinish(text, ok);
+}
