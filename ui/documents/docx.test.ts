@@ -1,0 +1,194 @@
+// The Word reader on small documents written here: headings, lists, code, text boxes,
+// tables and tracked changes, each taken from the markup without a model.
+import { strToU8, zipSync } from "fflate";
+import { describe, expect, it } from "vitest";
+import type { Block } from "../shared/types";
+import { DocumentError } from "./content";
+import { readDocx } from "./docx";
+
+const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
+
+function docx(body: string, extra: { styles?: string; numbering?: string; prefix?: string } = {}): Uint8Array {
+  const files: Record<string, Uint8Array> = {
+    "[Content_Types].xml": strToU8("<Types/>"),
+    "word/document.xml": strToU8(`<w:document ${W}><w:body>${body}</w:body></w:document>`),
+  };
+  if (extra.styles) files["word/styles.xml"] = strToU8(`<w:styles ${W}>${extra.styles}</w:styles>`);
+  if (extra.numbering) files["word/numbering.xml"] = strToU8(`<w:numbering ${W}>${extra.numbering}</w:numbering>`);
+  return zipSync(files);
+}
+
+const p = (text: string, pPr = "") => `<w:p>${pPr ? `<w:pPr>${pPr}</w:pPr>` : ""}<w:r><w:t xml:space="preserve">${text}</w:t></w:r></w:p>`;
+const styled = (style: string, text: string) => p(text, `<w:pStyle w:val="${style}"/>`);
+const listed = (numId: number, text: string, ilvl = 0) =>
+  p(text, `<w:numPr><w:ilvl w:val="${ilvl}"/><w:numId w:val="${numId}"/></w:numPr>`);
+const mono = (text: string) =>
+  `<w:p><w:r><w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas"/></w:rPr><w:t xml:space="preserve">${text}</w:t></w:r></w:p>`;
+
+/** The blocks as type, level or ordered, and their line texts. */
+function shape(blocks: Block[]): string[] {
+  return blocks.map((block) => {
+    const tag = block.type + (block.level ? block.level : "") + (block.ordered === undefined ? "" : block.ordered ? "#" : "*");
+    const texts = block.rows ? block.rows.map((row) => row.map((cell) => cell.text).join("|")) : block.lines.map((line) => line.text);
+    return `${tag}: ${texts.join(" / ")}`;
+  });
+}
+
+function read(bytes: Uint8Array): string[] {
+  const pages = readDocx(bytes);
+  expect(pages).toHaveLength(1);
+  expect(pages[0].label).toBe("Document");
+  const segment = pages[0].segments[0];
+  if (segment.kind !== "blocks") throw new Error("expected blocks");
+  return shape(segment.blocks);
+}
+
+const STYLES = `
+  <w:style w:type="paragraph" w:styleId="Heading5"><w:name w:val="heading 5"/><w:pPr><w:outlineLvl w:val="4"/></w:pPr></w:style>
+  <w:style w:type="paragraph" w:styleId="Title"><w:name w:val="Title"/></w:style>
+  <w:style w:type="paragraph" w:styleId="Chapter"><w:name w:val="Chapter"/><w:pPr><w:outlineLvl w:val="0"/></w:pPr></w:style>
+  <w:style w:type="paragraph" w:styleId="Section"><w:name w:val="Section"/><w:basedOn w:val="Chapter"/></w:style>
+  <w:style w:type="paragraph" w:styleId="Caption"><w:name w:val="caption"/></w:style>
+  <w:style w:type="paragraph" w:styleId="Listing"><w:name w:val="Listing"/><w:rPr><w:rFonts w:ascii="Courier New"/></w:rPr></w:style>
+  <w:style w:type="paragraph" w:styleId="Steps"><w:name w:val="Steps"/><w:pPr><w:numPr><w:numId w:val="2"/></w:numPr></w:pPr></w:style>`;
+
+const NUMBERING = `
+  <w:abstractNum w:abstractNumId="10"><w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/></w:lvl></w:abstractNum>
+  <w:abstractNum w:abstractNumId="20"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/></w:lvl><w:lvl w:ilvl="1"><w:numFmt w:val="lowerLetter"/></w:lvl></w:abstractNum>
+  <w:num w:numId="1"><w:abstractNumId w:val="10"/></w:num>
+  <w:num w:numId="2"><w:abstractNumId w:val="20"/></w:num>`;
+
+describe("readDocx", () => {
+  it("takes heading levels from style names and outline levels", () => {
+    const body = [
+      styled("Title", "Report"),
+      styled("Heading5", "Deep heading"),
+      styled("Chapter", "Custom chapter"),
+      styled("Section", "Inherits the outline"),
+      p("Own outline", '<w:outlineLvl w:val="1"/>'),
+      p("Body text"),
+      styled("Caption", "Figure 1: a caption"),
+    ].join("");
+    expect(read(docx(body, { styles: STYLES }))).toEqual([
+      "heading1: Report",
+      "heading3: Deep heading",
+      "heading1: Custom chapter",
+      "heading1: Inherits the outline",
+      "heading2: Own outline",
+      "paragraph: Body text",
+      "caption: Figure 1: a caption",
+    ]);
+  });
+
+  it("keeps lists apart by numId, with their levels and whether they are numbered", () => {
+    const body = [
+      listed(1, "apple"),
+      listed(1, "pear"),
+      listed(2, "first"),
+      listed(2, "sub", 1),
+      styled("Steps", "styled step"),
+      p(""),
+      listed(2, "after a blank"),
+      listed(9, "unknown list"),
+      listed(0, "no list"),
+    ].join("");
+    const pages = readDocx(docx(body, { styles: STYLES, numbering: NUMBERING }));
+    const segment = pages[0].segments[0];
+    if (segment.kind !== "blocks") throw new Error("expected blocks");
+    expect(shape(segment.blocks)).toEqual([
+      "list*: apple / pear",
+      "list#: first / sub / styled step",
+      "list#: after a blank",
+      "list*: unknown list",
+      "paragraph: no list",
+    ]);
+    // The nested item sits one level to the right.
+    const numbered = segment.blocks[1].lines;
+    expect(numbered[1].box.x).toBeGreaterThan(numbered[0].box.x);
+  });
+
+  it("makes one code block of monospace paragraphs and ends it at a blank paragraph", () => {
+    const body = [
+      p("Intro"),
+      mono("int main() {"),
+      mono("\treturn 0;"),
+      mono("}"),
+      p(""),
+      mono("second block"),
+      styled("Listing", "styled listing"),
+      p("Outro"),
+    ].join("");
+    const pages = readDocx(docx(body, { styles: STYLES }));
+    const segment = pages[0].segments[0];
+    if (segment.kind !== "blocks") throw new Error("expected blocks");
+    expect(shape(segment.blocks)).toEqual([
+      "paragraph: Intro",
+      "code: int main() { / return 0; / }",
+      "code: second block / styled listing",
+      "paragraph: Outro",
+    ]);
+    expect(segment.blocks[1].lines[1].raw).toBe("\treturn 0;");
+  });
+
+  it("reads a text box once, after the paragraph it is anchored in", () => {
+    const box = `<w:p><w:r><mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">
+      <mc:Choice Requires="wps"><w:drawing><wp:anchor xmlns:wp="wp"><a:graphic xmlns:a="a"><a:graphicData><wps:wsp xmlns:wps="wps"><wps:txbx>
+        <w:txbxContent>${p("Boxed text")}${p("Second box line")}</w:txbxContent>
+      </wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>
+      <mc:Fallback><w:pict><v:shape xmlns:v="v"><v:textbox><w:txbxContent>${p("Boxed text")}</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>
+    </mc:AlternateContent></w:r></w:p>`;
+    expect(read(docx(p("Before") + box + p("After")))).toEqual([
+      "paragraph: Before",
+      "paragraph: Boxed text",
+      "paragraph: Second box line",
+      "paragraph: After",
+    ]);
+  });
+
+  it("reads tables with grid spans and vertical merges", () => {
+    const tc = (text: string, tcPr = "") => `<w:tc>${tcPr ? `<w:tcPr>${tcPr}</w:tcPr>` : ""}${p(text)}</w:tc>`;
+    const table = `<w:tbl>
+      <w:tr>${tc("Name")}${tc("Wide", '<w:gridSpan w:val="2"/>')}</w:tr>
+      <w:tr>${tc("Merged", '<w:vMerge w:val="restart"/>')}${tc("b")}${tc("c")}</w:tr>
+      <w:tr>${tc("ignored", "<w:vMerge/>")}${tc("  e   f ")}<w:tc>${p("g")}<w:tbl><w:tr>${tc("in")}${tc("ner")}</w:tr></w:tbl></w:tc></w:tr>
+      <w:tr>${tc("")}${tc("")}</w:tr>
+    </w:tbl>`;
+    const empty = `<w:tbl><w:tr>${tc("")}</w:tr></w:tbl>`;
+    expect(read(docx(listed(1, "pending") + table + empty, { numbering: NUMBERING }))).toEqual([
+      "list*: pending",
+      "table: Name|Wide| / Merged|b|c / |e f|g in ner / ||",
+    ]);
+  });
+
+  it("skips deleted text and field codes, and keeps inserted text and content controls", () => {
+    const body = `<w:p><w:r><w:t>Kept </w:t></w:r><w:del><w:r><w:delText>gone </w:delText></w:r></w:del><w:ins><w:r><w:t>added</w:t></w:r></w:ins>
+      <w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:tab/><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:br/><w:t>next line</w:t></w:r></w:p>
+      <w:sdt><w:sdtContent>${p("In a control")}</w:sdtContent></w:sdt><w:customXml>${p("In custom XML")}</w:customXml>`;
+    expect(read(docx(body))).toEqual(["paragraph: Kept added a-b / next line", "paragraph: In a control", "paragraph: In custom XML"]);
+  });
+
+  it("matches elements whatever their prefix", () => {
+    const doc = `<x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><x:body>
+      <x:p><x:pPr><x:outlineLvl x:val="0"/></x:pPr><x:r><x:t>Prefixed</x:t></x:r></x:p></x:body></x:document>`;
+    const pages = readDocx(zipSync({ "word/document.xml": strToU8(doc) }));
+    const segment = pages[0].segments[0];
+    if (segment.kind !== "blocks") throw new Error("expected blocks");
+    expect(shape(segment.blocks)).toEqual(["heading1: Prefixed"]);
+  });
+
+  it.each([
+    ["no document part", zipSync({ "word/styles.xml": strToU8("<styles/>") }), "damaged", "This Word file has no document body."],
+    ["no body", zipSync({ "word/document.xml": strToU8(`<w:document ${W}/>`) }), "damaged", "This Word file has no document body."],
+    ["a body that is not XML", zipSync({ "word/document.xml": strToU8("not xml at all") }), "damaged", "This file looks damaged: the document body is not readable XML."],
+    ["styles that are not XML", zipSync({ "word/document.xml": strToU8(`<w:document ${W}><w:body/></w:document>`), "word/styles.xml": strToU8("") }), "damaged", "This file looks damaged: styles is not readable XML."],
+  ])("fails on %s", (_, bytes, code, message) => {
+    let caught: unknown;
+    try {
+      readDocx(bytes);
+    } catch (error) {
+      caught = error;
+    }
+    expect(caught).toBeInstanceOf(DocumentError);
+    expect(caught).toMatchObject({ code, message });
+  });
+});

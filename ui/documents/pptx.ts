@@ -1,0 +1,265 @@
+// The PowerPoint reader: one page of finished blocks per slide, taken from the slide's
+// placeholders, text boxes and tables in reading order (title first, then top to bottom
+// and left to right), with the speaker notes as a caption at the end of the slide.
+import type { Block, BlockLine } from "../shared/types";
+import { DocumentError, SyntheticLines, type DocumentPage } from "./content";
+import { attr, child, children, descendant, descendants, localName, parseXml, textOf, type XmlElement } from "./xml";
+import { unpackEntries } from "./zip";
+
+const PRESENTATION = "ppt/presentation.xml";
+const PRESENTATION_RELS = "ppt/_rels/presentation.xml.rels";
+const SLIDE_PARTS = /^ppt\/(slides|notesSlides)\/(_rels\/[^/]+\.xml\.rels|[^/]+\.xml)$/;
+
+/** The namespaces a relationship id attribute may come from (transitional and strict). */
+const RELATIONSHIP_NAMESPACES = [
+  "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+  "http://purl.oclc.org/ooxml/officeDocument/relationships",
+];
+
+/** Vertical distance, in EMU, below which two shapes count as side by side. */
+const SAME_ROW = 200000;
+
+export interface SlideParagraph {
+  text: string;
+  level: number;
+  bullet: "none" | "number" | "bullet" | "inherit";
+}
+
+export interface SlideShape {
+  kind: "title" | "subtitle" | "body" | "text" | "table";
+  x: number;
+  y: number;
+  order: number;
+  paras: SlideParagraph[];
+  rows?: string[][];
+}
+
+export interface Relationship {
+  target: string;
+  type: string;
+}
+
+/** A relationship target as an archive path, resolved against the folder of the part that names it. */
+export function resolveTarget(folder: string, target: string): string {
+  if (target.startsWith("/")) return target.slice(1);
+  const path = folder === "" ? [] : folder.split("/");
+  for (const segment of target.split("/")) {
+    if (segment === "" || segment === ".") continue;
+    if (segment === "..") path.pop();
+    else path.push(segment);
+  }
+  return path.join("/");
+}
+
+export function readRelationships(text: string | undefined, folder: string): Map<string, Relationship> {
+  const relationships = new Map<string, Relationship>();
+  if (text === undefined) return relationships;
+  for (const rel of descendants(parseXml(text, "relationships"), "Relationship")) {
+    const id = attr(rel, "Id");
+    const target = attr(rel, "Target");
+    if (id === null || target === null || attr(rel, "TargetMode") === "External") continue;
+    relationships.set(id, { target: resolveTarget(folder, target), type: attr(rel, "Type") ?? "" });
+  }
+  return relationships;
+}
+
+function relationshipId(element: XmlElement): string | null {
+  for (const namespace of RELATIONSHIP_NAMESPACES) {
+    if (element.hasAttributeNS(namespace, "id")) return element.getAttributeNS(namespace, "id");
+  }
+  return element.getAttribute("r:id");
+}
+
+function collapse(text: string): string {
+  return text.replace(/\s+/g, " ").trim();
+}
+
+function paragraphText(p: XmlElement): string {
+  let text = "";
+  const walk = (element: XmlElement): void => {
+    for (const node of children(element)) {
+      const name = localName(node);
+      if (name === "t") text += textOf(node);
+      else if (name === "br") text += "\n";
+      else if (name !== "pPr" && name !== "rPr" && name !== "endParaRPr") walk(node);
+    }
+  };
+  walk(p);
+  return text;
+}
+
+function readParagraphs(txBody: XmlElement | null): SlideParagraph[] {
+  if (!txBody) return [];
+  return children(txBody, "p").map((p) => {
+    const pPr = child(p, "pPr");
+    let bullet: SlideParagraph["bullet"] = "inherit";
+    if (pPr && child(pPr, "buNone")) bullet = "none";
+    else if (pPr && child(pPr, "buAutoNum")) bullet = "number";
+    else if (pPr && child(pPr, "buChar")) bullet = "bullet";
+    const level = Number(attr(pPr, "lvl") ?? 0);
+    return { text: paragraphText(p), level: Number.isFinite(level) ? level : 0, bullet };
+  });
+}
+
+function position(shape: XmlElement): { x: number; y: number } {
+  const off = descendant(shape, "off");
+  const coordinate = (name: string): number => {
+    const value = attr(off, name);
+    return value === null || value.trim() === "" ? NaN : Number(value);
+  };
+  return { x: coordinate("x"), y: coordinate("y") };
+}
+
+const PLACEHOLDER_KINDS: Record<string, SlideShape["kind"]> = {
+  title: "title",
+  ctrTitle: "title",
+  subTitle: "subtitle",
+  body: "body",
+  obj: "body",
+};
+
+const SKIPPED_PLACEHOLDERS = new Set(["sldNum", "dt", "ftr"]);
+
+function firstPlaceholder(sp: XmlElement): XmlElement | null {
+  const nv = child(sp, "nvSpPr");
+  return (nv ? descendant(nv, "ph") : null) ?? descendant(sp, "ph");
+}
+
+export function collectShapes(spTree: XmlElement): SlideShape[] {
+  const shapes: SlideShape[] = [];
+  const walk = (parent: XmlElement): void => {
+    for (const node of children(parent)) {
+      const name = localName(node);
+      if (name === "grpSp") {
+        walk(node);
+      } else if (name === "sp") {
+        const ph = firstPlaceholder(node);
+        const type = ph ? (attr(ph, "type") ?? "body") : null;
+        if (type !== null && SKIPPED_PLACEHOLDERS.has(type)) continue;
+        const kind = (type !== null && PLACEHOLDER_KINDS[type]) || "text";
+        const txBody = child(node, "txBody") ?? descendant(node, "txBody");
+        shapes.push({ kind, ...position(node), order: shapes.length, paras: readParagraphs(txBody) });
+      } else if (name === "graphicFrame") {
+        const tbl = descendant(node, "tbl");
+        if (!tbl) continue;
+        const rows = children(tbl, "tr").map((tr) =>
+          children(tr, "tc").map((tc) => {
+            const merged = (value: string | null) => value === "1" || value === "true";
+            if (merged(attr(tc, "hMerge")) || merged(attr(tc, "vMerge"))) return "";
+            const txBody = child(tc, "txBody") ?? descendant(tc, "txBody");
+            return collapse(readParagraphs(txBody).map((para) => para.text).join(" "));
+          }),
+        );
+        shapes.push({ kind: "table", ...position(node), order: shapes.length, paras: [], rows });
+      }
+    }
+  };
+  walk(spTree);
+  return shapes;
+}
+
+/** Titles first; then top to bottom (shapes closer than a row count as level), left to right, document order. */
+export function compareShapes(a: SlideShape, b: SlideShape): number {
+  const aTitle = a.kind === "title";
+  const bTitle = b.kind === "title";
+  if (aTitle !== bTitle) return aTitle ? -1 : 1;
+  if (Number.isFinite(a.y) && Number.isFinite(b.y) && Math.abs(a.y - b.y) > SAME_ROW) return a.y - b.y;
+  if (Number.isFinite(a.x) && Number.isFinite(b.x) && a.x !== b.x) return a.x - b.x;
+  return a.order - b.order;
+}
+
+function shapeBlocks(shape: SlideShape, slide: number, lines: SyntheticLines): Block[] {
+  if (shape.kind === "table") {
+    const rows = (shape.rows ?? []).filter((row) => row.some((cell) => cell !== ""));
+    return rows.length > 0 ? [lines.table(rows)] : [];
+  }
+  const paras = shape.paras.filter((para) => para.text.trim() !== "");
+  if (paras.length === 0) return [];
+  if (shape.kind === "title") {
+    const text = paras.map((para) => para.text).join(" ");
+    return [lines.block("heading", [text], { level: slide === 1 ? 1 : 2 })];
+  }
+  const blocks: Block[] = [];
+  let list: { ordered: boolean; lines: BlockLine[] } | null = null;
+  const flush = (): void => {
+    if (list) blocks.push({ type: "list", lines: list.lines, ordered: list.ordered });
+    list = null;
+  };
+  for (const para of paras) {
+    const item = para.bullet === "bullet" || para.bullet === "number" || (para.bullet === "inherit" && shape.kind === "body");
+    if (item) {
+      const ordered = para.bullet === "number";
+      if (list && list.ordered !== ordered) flush();
+      list ??= { ordered, lines: [] };
+      list.lines.push(lines.line(para.text, para.level));
+    } else {
+      flush();
+      const pieces = para.text.split("\n").filter((piece) => piece.trim() !== "");
+      blocks.push(lines.block("paragraph", pieces));
+    }
+  }
+  flush();
+  return blocks;
+}
+
+function notesCaption(notes: XmlElement): string {
+  for (const sp of descendants(notes, "sp")) {
+    if (attr(firstPlaceholder(sp), "type") !== "body") continue;
+    const txBody = child(sp, "txBody") ?? descendant(sp, "txBody");
+    return readParagraphs(txBody)
+      .map((para) => para.text.trim())
+      .filter((text) => text !== "")
+      .join(" ");
+  }
+  return "";
+}
+
+function folderOf(path: string): string {
+  const slash = path.lastIndexOf("/");
+  return slash < 0 ? "" : path.slice(0, slash);
+}
+
+function relsPathOf(path: string): string {
+  const folder = folderOf(path);
+  const file = path.slice(folder.length === 0 ? 0 : folder.length + 1);
+  return `${folder === "" ? "" : `${folder}/`}_rels/${file}.rels`;
+}
+
+/** Reads a PowerPoint file into one page of blocks per slide. */
+export function readPptx(bytes: Uint8Array): DocumentPage[] {
+  const parts = unpackEntries(
+    bytes,
+    (name) => name === PRESENTATION || name === PRESENTATION_RELS || SLIDE_PARTS.test(name),
+  );
+  const presentationText = parts.get(PRESENTATION);
+  if (presentationText === undefined) {
+    throw new DocumentError("damaged", "This PowerPoint file has no presentation part.");
+  }
+  const presentation = parseXml(presentationText, "the presentation");
+  const relationships = readRelationships(parts.get(PRESENTATION_RELS), "ppt");
+  const slidePaths: string[] = [];
+  for (const sldId of descendants(presentation, "sldId")) {
+    const id = relationshipId(sldId);
+    const target = id === null ? undefined : relationships.get(id)?.target;
+    if (target !== undefined && parts.has(target)) slidePaths.push(target);
+  }
+  if (slidePaths.length === 0) throw new DocumentError("no_text", "This presentation has no slides.");
+
+  const lines = new SyntheticLines();
+  return slidePaths.map((path, index) => {
+    const number = index + 1;
+    const slide = parseXml(parts.get(path) ?? "", `slide ${number}`);
+    const spTree = descendant(slide, "spTree");
+    const shapes = spTree ? collectShapes(spTree).sort(compareShapes) : [];
+    const blocks = shapes.flatMap((shape) => shapeBlocks(shape, number, lines));
+
+    const slideRels = readRelationships(parts.get(relsPathOf(path)), folderOf(path));
+    const notesRel = [...slideRels.values()].find((rel) => rel.type.endsWith("/notesSlide"));
+    const notesText = notesRel ? parts.get(notesRel.target) : undefined;
+    if (notesText !== undefined) {
+      const caption = notesCaption(parseXml(notesText, `notes for slide ${number}`));
+      if (caption !== "") blocks.push(lines.block("caption", [caption]));
+    }
+    return { label: `Slide ${number}`, segments: [{ kind: "blocks", blocks }] };
+  });
+}
