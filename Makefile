@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps format
+.PHONY: run test build deps format package
 
 deps:
 	./scripts/install-deps.sh
@@ -16,6 +16,10 @@ run: build
 
 test: build
 	./scripts/test.sh $(BUILD_DIR)
+
+# A Debian package of the installed layout, in $(BUILD_DIR)/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -17,6 +17,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   tesseract-ocr python3
   openssl
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

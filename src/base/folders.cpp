@@ -32,10 +32,12 @@ Result<AppFolders> resolveAppFolders(const EnvLookup& env) {
     auto config = baseFolder(env, "XDG_CONFIG_HOME", home, ".config");
     auto data = baseFolder(env, "XDG_DATA_HOME", home, ".local/share");
     auto cache = baseFolder(env, "XDG_CACHE_HOME", home, ".cache");
-    if (!config || !data || !cache) {
+    auto state = baseFolder(env, "XDG_STATE_HOME", home, ".local/state");
+    if (!config || !data || !cache || !state) {
         return fail("cannot find the user's folders: HOME is not set");
     }
-    return AppFolders{*config / kAppIdentifier, *data / kAppIdentifier, *cache / kAppIdentifier};
+    return AppFolders{*config / kAppIdentifier, *data / kAppIdentifier, *cache / kAppIdentifier,
+                      *state / kAppIdentifier};
 }
 
 std::optional<std::filesystem::path> userConfigHome(const EnvLookup& env) {

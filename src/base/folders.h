@@ -1,7 +1,7 @@
 #pragma once
 // Per-user folders, named after the application identifier. On Linux they follow the
 // XDG base-directory rules: settings database in the configuration folder, the model in
-// the data folder, short-lived files in the cache folder.
+// the data folder, short-lived files in the cache folder, the log in the state folder.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,10 +17,12 @@ struct AppFolders {
     std::filesystem::path config;  // vellumkite.db
     std::filesystem::path data;    // models
     std::filesystem::path cache;   // captures, documents, llama
+    std::filesystem::path state;   // vellumkite.log
 
     std::filesystem::path database() const { return config / "vellumkite.db"; }
     std::filesystem::path models() const { return data / "models"; }
     std::filesystem::path cacheSub(const char* name) const { return cache / name; }
+    std::filesystem::path logFile() const { return state / "vellumkite.log"; }
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const char*)>;
@@ -28,7 +30,8 @@ using EnvLookup = std::function<std::optional<std::string>(const char*)>;
 // Reads the process environment.
 std::optional<std::string> processEnv(const char* name);
 
-// Resolves the folders from XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and HOME.
+// Resolves the folders from XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME
+// and HOME.
 // Relative XDG values are ignored, as the XDG rules require.
 Result<AppFolders> resolveAppFolders(const EnvLookup& env = processEnv);
 

@@ -8,6 +8,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "lib/application.h"
+#include "lib/command_line.h"
 #include "lib/read_cli.h"
 #include "llm/llama_files.h"
 #include "llm/model_cli.h"
@@ -17,6 +18,14 @@
 namespace vk {
 
 int run(int argc, char** argv, PlatformFactory createPlatform) {
+    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << helpText();
+        return 0;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << versionText();
+        return 0;
+    }
     if (argc >= 2 && std::string_view(argv[1]) == "ocr") {
         return runOcrCli(argc - 1, argv + 1);
     }
@@ -31,6 +40,10 @@ int run(int argc, char** argv, PlatformFactory createPlatform) {
     if (!folders) {
         std::cerr << "error while building Vellumkite: " << folders.error() << '\n';
         return 1;
+    }
+    // Errors (and debug lines when asked for) also go to a log file a user can find.
+    if (auto logging = log::alsoToFile(folders.value().logFile()); !logging) {
+        std::cerr << "vellumkite: " << logging.error() << "; logging to standard error only\n";
     }
     auto platform = createPlatform(argc, argv, PlatformOptions{folders.value().cache});
     if (!platform) {

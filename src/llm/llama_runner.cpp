@@ -51,13 +51,30 @@ std::string lastLine(const std::string& text) {
     return std::string(rest);
 }
 
+std::vector<std::filesystem::path> llamaProgramCandidates(const std::filesystem::path& executable) {
+    const auto folder = executable.parent_path();
+    return {folder / kLlamaProgramName,
+            (folder / ".." / "libexec" / "vellumkite" / kLlamaProgramName).lexically_normal()};
+}
+
 Result<std::filesystem::path> installedLlamaProgram() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) {
         return fail(ec.message());
     }
-    return self.parent_path() / kLlamaProgramName;
+    return findLlamaProgram(self);
+}
+
+std::filesystem::path findLlamaProgram(const std::filesystem::path& executable) {
+    const auto candidates = llamaProgramCandidates(executable);
+    for (const auto& candidate : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) {
+            return candidate;
+        }
+    }
+    return candidates.front();
 }
 
 namespace {

@@ -49,7 +49,16 @@ struct LlamaRunnerSetup {
     std::uintmax_t prefixLimit = kPrefixStatesLimit;
 };
 
-// `llama-completion` in the folder of the running executable.
+// Where the inference program is looked for, in order, when VELLUMKITE_LLAMA_BIN is not
+// set: beside `executable` (the build folder), then in ../libexec/vellumkite/ from it (an
+// installed package).
+std::vector<std::filesystem::path> llamaProgramCandidates(const std::filesystem::path& executable);
+
+// The first of the candidates for `executable` that is a file; the first candidate when
+// none is, so that the error names where it was expected.
+std::filesystem::path findLlamaProgram(const std::filesystem::path& executable);
+
+// findLlamaProgram for the running executable.
 Result<std::filesystem::path> installedLlamaProgram();
 
 // The last line of `text`: split at line feeds, a final line feed ends the last line rather

@@ -41,6 +41,10 @@ class Platform : public Executor {
     virtual int quitDescriptor() { return -1; }
     // The operating-system word pages receive from app_info.
     virtual const char* osWord() const = 0;
+    // The kind of desktop session pages receive from app_info: "x11", or "wayland" where
+    // the windows open through XWayland but other programs' windows cannot be read and
+    // global shortcuts do not reach this program.
+    virtual const char* sessionWord() const { return "x11"; }
 };
 
 struct PlatformOptions {

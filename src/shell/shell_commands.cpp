@@ -84,8 +84,11 @@ void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
                       return CommandOutput::json(enabled.value());
                   }});
     registry.add({"app_info", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
-                      return CommandResult(CommandOutput::json(
-                          Json{{"version", build::kVersion}, {"os", app.platform.osWord()}}));
+                      return CommandResult(
+                          CommandOutput::json(Json{{"version", build::kVersion},
+                                                   {"os", app.platform.osWord()},
+                                                   {"session", app.platform.sessionWord()},
+                                                   {"logFile", app.folders.logFile().string()}}));
                   }});
     registry.add({"report_error",
                   {{"message", A::String}, {"stack", A::Any}},

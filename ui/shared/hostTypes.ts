@@ -4,9 +4,16 @@
 
 export type OsWord = "linux" | "windows" | "macos";
 
+/** The desktop session: in a Wayland one, other programs' windows and keys are out of reach. */
+export type SessionWord = "x11" | "wayland";
+
 export interface AppInfo {
   version: string;
   os: OsWord;
+  /** Absent from hosts that know one kind of session only. */
+  session?: SessionWord;
+  /** Where the host writes its log, for the user to find; absent when it keeps none. */
+  logFile?: string;
 }
 
 export type ScreenPermission = "not_required" | "granted" | "denied";

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include "platform/linux/desktop_session.h"
 #include "platform/linux/gio_url_opener.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
@@ -83,6 +84,7 @@ class GtkPlatform final : public Platform {
     }
 
     const char* osWord() const override { return "linux"; }
+    const char* sessionWord() const override { return wayland_ ? "wayland" : "x11"; }
     int quitDescriptor() override { return quitWrite_; }
 
   private:
@@ -96,6 +98,7 @@ class GtkPlatform final : public Platform {
     gtk::X11GlobalShortcuts shortcuts_;
     gtk::GioUrlOpener urlOpener_;
     gtk::XdgAutostart autostart_ = gtk::XdgAutostart::forThisProcess();
+    bool wayland_ = gtk::isWaylandSession();
     int exitCode_ = 0;
     guint quitWatch_ = 0;
     int quitRead_ = -1;
@@ -108,6 +111,9 @@ Result<std::unique_ptr<Platform>> createGtkPlatform(int& argc, char**& argv,
                                                     const PlatformOptions& options) {
     // Before the toolkit starts: GLib reads the runtime folder once, at its first use.
     auto runtime = std::make_unique<gtk::PrivateRuntimeFolder>();
+    // Capture, shortcuts and the clipboard speak X11: in a Wayland session the windows open
+    // through XWayland.
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(&argc, &argv)) {
         return fail(
             "Vellumkite needs a graphical display, and none could be opened (is DISPLAY set?); "

@@ -3,13 +3,19 @@
 APP_WORK=$(mktemp -d)
 APP_LOG=$APP_WORK/app.log
 APP_PID=
+APP_SHELL=$BASHPID
 trap 'cleanup_app' EXIT
 
 cleanup_app() {
+  # Only the check's own shell cleans up, never a subshell that inherited the trap.
+  [ "$BASHPID" = "$APP_SHELL" ] || return 0
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -KILL "$APP_PID" || true; fi
   if [ -n "${VIEWER_PID:-}" ]; then kill "$VIEWER_PID" 2>/dev/null || true; fi
   if [ -n "${TRAY_PID:-}" ]; then kill "$TRAY_PID" 2>/dev/null || true; fi
-  [ "${KEEP_APP_WORK:-}" = 1 ] || rm -rf "$APP_WORK"
+  [ "${KEEP_APP_WORK:-}" = 1 ] && return 0
+  # A web process that outlives the application by a moment may still write its shader
+  # cache while the folder goes; try again once it is done.
+  rm -rf "$APP_WORK" 2>/dev/null || { sleep 1; rm -rf "$APP_WORK" 2>/dev/null; } || true
 }
 
 fail() {
@@ -22,7 +28,7 @@ fail() {
 start_app() {
   APP_EXE=$1
   mkdir -p "$APP_WORK/home" "$APP_WORK/tmp"
-  XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
+  XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache XDG_STATE_HOME=$APP_WORK/state \
     HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
   APP_PID=$!
 }

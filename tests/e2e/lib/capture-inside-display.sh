@@ -52,4 +52,8 @@ left=$(find "$APP_WORK/cache" -name '.flatpak' 2>/dev/null)
 stop_app
 left=$(find "$APP_WORK" -path '*/.flatpak/*' 2>/dev/null; ls -A "$APP_WORK/tmp")
 [ -z "$left" ] || fail "the application left its runtime folder behind: $left"
-echo "ok: shortcut, overlay, drag, clipboard, stored entry, panel, repeat, nothing left behind"
+# The log a user can find has the debug lines of this run, and none of the captured text.
+log_file=$APP_WORK/state/com.vellumkite.app/vellumkite.log
+grep -q 'debug: command capture_selection ok' "$log_file" || fail "the log file $log_file has no debug lines"
+! grep -qiE 'Quarterly report|Costs stayed flat' "$log_file" || fail "the log file holds captured text"
+echo "ok: shortcut, overlay, drag, clipboard, stored entry, panel, repeat, nothing left behind, a log without captured text"

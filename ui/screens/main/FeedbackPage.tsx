@@ -1,4 +1,4 @@
-import { useId, useState, type FormEvent } from "react";
+import { useEffect, useId, useState, type FormEvent } from "react";
 import { host } from "../../bridge/commands";
 import { errorText } from "../../shared/errorText";
 import { Icon } from "../../components/Icon";
@@ -8,16 +8,31 @@ import { FEEDBACK_MAX_CHARS, feedbackProblem } from "./feedback";
 interface Props {
   /** Saves the message and resolves with the saved file's path. */
   save?: (message: string) => Promise<string>;
+  /** Where the host's log is, or null when it keeps none. */
+  readLogFile?: () => Promise<string | null>;
 }
 
+const hostLogFile = () => host.appInfo().then((info) => info.logFile ?? null);
+
 /** The feedback form: the message is kept in a local file, never sent anywhere. */
-export function FeedbackPage({ save = host.saveFeedback }: Props) {
+export function FeedbackPage({ save = host.saveFeedback, readLogFile = hostLogFile }: Props) {
   const [message, setMessage] = useState("");
+  const [logFile, setLogFile] = useState<string | null>(null);
   const [problem, setProblem] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [savedAt, setSavedAt] = useState<string | null>(null);
   const fieldId = useId();
   const problemId = useId();
+
+  useEffect(() => {
+    let live = true;
+    readLogFile()
+      .then((found) => live && setLogFile(found))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [readLogFile]);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -69,6 +84,12 @@ export function FeedbackPage({ save = host.saveFeedback }: Props) {
           Nothing is sent over the network. The message is saved in Vellumkite's data folder on this computer, with the
           app's version and your system's name.
         </p>
+        {logFile !== null && (
+          <p className="hint">
+            When something went wrong, the log can help: it is kept at <code className="path">{logFile}</code> and
+            holds no captured text. Copy what it says about the problem into your message if you like.
+          </p>
+        )}
         <div className="form-actions">
           <button type="submit" className="btn btn-primary" disabled={busy}>
             {busy && <Spinner />}

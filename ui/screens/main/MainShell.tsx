@@ -16,6 +16,8 @@ import { SettingsPage } from "../settings/SettingsPage";
 import { TimelinePage } from "../timeline/TimelinePage";
 import type { TimelineDeps } from "../timeline/deps";
 import { Sidebar } from "./Sidebar";
+import { WaylandNotice, isLimitedSession } from "../shared/SessionNotice";
+import type { AppInfo } from "../../shared/hostTypes";
 
 interface Props {
   /** The route text the window was opened with. */
@@ -49,6 +51,7 @@ export function MainShell({
 }: Props) {
   const [shown, setShown] = useState<ShownRoute>(() => ({ ...mainRouteOf(initialRoute), visit: 0 }));
   const [os, setOs] = useState<string | null>(null);
+  const [session, setSession] = useState<AppInfo["session"]>(undefined);
   const [shortcut, setShortcut] = useState<string | null>(null);
   const [problem, setProblem] = useState<DatabaseProblem | null>(null);
   const readCount = useRef(0);
@@ -72,7 +75,11 @@ export function MainShell({
     let live = true;
     host
       .appInfo()
-      .then((info) => live && setOs(info.os))
+      .then((info) => {
+        if (!live) return;
+        setOs(info.os);
+        setSession(info.session);
+      })
       .catch(() => live && setOs("windows"));
     return () => {
       live = false;
@@ -158,6 +165,7 @@ export function MainShell({
             <DatabaseProblemBanner problem={problem} />
           </div>
         )}
+        {isLimitedSession({ session }) && <WaylandNotice />}
         {content}
       </main>
       <ToastHost />

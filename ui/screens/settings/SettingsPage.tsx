@@ -15,6 +15,7 @@ import { hostSettingsDeps, type SettingsDeps } from "./deps";
 import { PrivacySheet } from "./PrivacySheet";
 import { downloadBusy, downloadPercent, SettingsController, type SettingsState } from "./settingsController";
 import { ShortcutRecorder } from "./ShortcutRecorder";
+import { WAYLAND_SHORTCUTS_NOTE, isLimitedSession } from "../shared/SessionNotice";
 import "./settings.css";
 
 interface Props {
@@ -122,6 +123,7 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
           />
         </Row>
       </Group>
+      {isLimitedSession(state.app) && <p className="hint settings-session-note">{WAYLAND_SHORTCUTS_NOTE}</p>}
       {state.shortcutFailures.map((failure) => (
         <p key={failure.action} className="field-error settings-failure" role="alert">
           {`${failure.action === "capture" ? "Capture" : "Collect"} shortcut ${failure.accelerator} isn't available: ${failure.reason}. Pick another.`}
