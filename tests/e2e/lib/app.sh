@@ -28,8 +28,11 @@ fail() {
 start_app() {
   APP_EXE=$1
   mkdir -p "$APP_WORK/home" "$APP_WORK/tmp"
+  # Emptied here, before the program starts: a redirection of the background job happens
+  # only once it runs, and a wait for a log line must never read the last run's log.
+  : >"$APP_LOG"
   XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache XDG_STATE_HOME=$APP_WORK/state \
-    HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >"$APP_LOG" 2>&1 &
+    HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >>"$APP_LOG" 2>&1 &
   APP_PID=$!
 }
 
