@@ -23,6 +23,11 @@ export default defineConfig({
       },
     },
   },
+  // The PDF library's worker, a module worker with a fixed name like every other file.
+  worker: {
+    format: "es",
+    rollupOptions: { output: { entryFileNames: "assets/[name].js", chunkFileNames: "assets/[name].js" } },
+  },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],

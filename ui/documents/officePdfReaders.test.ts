@@ -4,6 +4,14 @@ import { describe, expect, it } from "vitest";
 import type { DocumentProgress } from "./content";
 import { readOfficeOrPdf } from "./officePdfReaders";
 import { barsImage, makePdf, nodePdfLibrary } from "./pdf.fixture";
+import { readDocument } from "./readDocument";
+import type { ModelRequest } from "../structuring/modelRequest";
+
+/** The stand-in model: every request's lines become one paragraph. */
+async function paragraphModel(request: ModelRequest): Promise<string> {
+  const ids = JSON.parse(request.schema).properties.blocks.items.properties.lineIds.items.enum as number[];
+  return JSON.stringify({ blocks: [{ type: "paragraph", lineIds: ids }], dropped: [] });
+}
 
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
 const P = 'xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
@@ -36,5 +44,27 @@ describe("readOfficeOrPdf", () => {
       { phase: "reading", done: 1, total: 2, ocrPages: 1 },
       { phase: "reading", done: 2, total: 2, ocrPages: 1 },
     ]);
+  });
+
+  it("loads the PDF library before a PDF is read, and only for a PDF", async () => {
+    const events: string[] = [];
+    const loadPdfLibrary = async () => {
+      events.push("load");
+      return nodePdfLibrary();
+    };
+    const options = {
+      os: "linux",
+      model: { id: "m", version: "1" },
+      run: paragraphModel,
+      loadPdfLibrary,
+      onProgress: (p: DocumentProgress) => events.push(`${p.phase} ${p.done}/${p.total}`),
+    };
+    const bytes = makePdf([{ text: [{ x: 72, y: 700, size: 12, text: "Quarterly report" }] }]);
+    const part = await readDocument({ ...options, name: "report.pdf", bytes });
+    expect(events).toEqual(["load", "load", "reading 1/1", "structuring 0/1", "structuring 1/1"]);
+    expect(part.meta.source).toEqual({ kind: "document", format: "pdf", name: "report.pdf", pages: 1, ocrPages: 0 });
+    events.length = 0;
+    await readDocument({ ...options, name: "notes.txt", bytes: strToU8("Notes") });
+    expect(events).not.toContain("load");
   });
 });

@@ -3,7 +3,7 @@
 // "reading" progress. The PDF library is loaded only when a PDF is read.
 import { type DocumentPage, type DocumentProgress, type StopSignal } from "./content";
 import { readDocx } from "./docx";
-import { pdfPageRecognizer, readPdf, type OcrImage, type PdfLibraryLoader, type PdfPageRecognizer } from "./pdf";
+import { readPdf, type PdfLibraryLoader, type PdfPageRecognizer } from "./pdf";
 import { readPptx } from "./pptx";
 
 export type OfficeOrPdfKind = "pdf" | "docx" | "pptx";
@@ -16,11 +16,6 @@ export interface OfficeOrPdfContent {
 
 /** The bundled PDF library with its worker, loaded on first use in a window. */
 export const loadBundledPdfLibrary: PdfLibraryLoader = async () => (await import("./pdfLibrary")).loadPdfLibrary();
-
-/** The page recogniser for PDF pages, given the host's `ocr_image`. */
-export function pageRecognizer(ocrImage: OcrImage): PdfPageRecognizer {
-  return pdfPageRecognizer(ocrImage);
-}
 
 /** Reads a Word, PowerPoint or PDF file into pages. */
 export async function readOfficeOrPdf(

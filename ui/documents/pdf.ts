@@ -207,7 +207,10 @@ export async function recognizePdfPage(
     if (!context) throw new DocumentError("ocr_unavailable", "This page could not be drawn for text recognition.");
     context.fillStyle = "#ffffff";
     context.fillRect(0, 0, size.width, size.height);
-    await page.render({ canvas: surface.canvas, canvasContext: context, viewport: page.getViewport({ scale: size.scale }) }).promise;
+    // Drawn as for printing: the display intent paces its drawing by animation frames,
+    // which a window that is not shown (the command-line reader's) never gets.
+    const viewport = page.getViewport({ scale: size.scale });
+    await page.render({ canvas: surface.canvas, canvasContext: context, viewport, intent: "print" }).promise;
     let png: Uint8Array;
     try {
       png = await surface.png();

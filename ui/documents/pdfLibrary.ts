@@ -1,10 +1,12 @@
 // The PDF library as the pages load it: the library itself, its worker as a module worker
 // from the bundle, and its data (standard fonts, character maps, image decoders, the CMYK
 // profile) served from the bundle by the app's own scheme, never fetched from elsewhere.
-// Loaded the first time a PDF is read in a window and reused after that.
+// Loaded the first time a PDF is read in a window and reused after that. The library's
+// build for older engines is used: it carries what WebKitGTK lacks of the newest
+// JavaScript (Map.getOrInsertComputed and the like); stream iteration is added here.
 /// <reference types="vite/client" />
-import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import type { LoadedPdfLibrary, PdfLibrary } from "./pdf";
+import "./streamIteration";
 
 type UrlMap = Record<string, string>;
 
@@ -52,8 +54,8 @@ let loading: Promise<LoadedPdfLibrary> | null = null;
 /** Loads the library and starts its worker once per window. */
 export function loadPdfLibrary(): Promise<LoadedPdfLibrary> {
   loading ??= (async () => {
-    const pdfjs = await import("pdfjs-dist");
-    pdfjs.GlobalWorkerOptions.workerPort ??= new Worker(new URL(workerUrl, document.baseURI), { type: "module" });
+    const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
+    pdfjs.GlobalWorkerOptions.workerPort ??= new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module" });
     return {
       pdfjs: pdfjs as PdfLibrary,
       options: {

@@ -3,11 +3,13 @@
 import type { Part } from "../shared/types";
 import type { ModelRunner } from "../structuring/modelRequest";
 import type { ModelIdentity } from "../structuring/structureLines";
-import { DocumentError, type DocumentContent, type DocumentProgress, type StopSignal } from "./content";
-import { detectDocumentKind, looksLikeZip } from "./detect";
+import { DOCUMENT_SIZE_LIMIT, DocumentError, type DocumentContent, type DocumentProgress, type StopSignal } from "./content";
+import { detectDocumentKind, looksLikePdf, looksLikeZip, tooLargeError } from "./detect";
+import { loadBundledPdfLibrary } from "./officePdfReaders";
+import type { PdfLibraryLoader } from "./pdf";
 import { readPages, type PageRecogniser } from "./readers";
 import { NO_TEXT_FOUND, structureDocument } from "./structureDocument";
-import { listZipEntryNames } from "./zipNames";
+import { zipEntryNames } from "./zip";
 
 function hasText(content: Pick<DocumentContent, "pages">): boolean {
   return content.pages.some((page) =>
@@ -21,9 +23,10 @@ export async function readDocumentContent(
   recognisePage?: PageRecogniser,
   onProgress?: (progress: DocumentProgress) => void,
   signal?: StopSignal,
+  loadPdfLibrary?: PdfLibraryLoader,
 ): Promise<DocumentContent> {
-  const kind = detectDocumentKind(name, bytes, looksLikeZip(bytes) ? listZipEntryNames(bytes) : []);
-  const { pages, ocrPages } = await readPages(kind, bytes, { recognisePage, onPage: onProgress, signal });
+  const kind = detectDocumentKind(name, bytes, looksLikeZip(bytes) ? zipEntryNames(bytes) : []);
+  const { pages, ocrPages } = await readPages(kind, bytes, { recognisePage, onPage: onProgress, signal, loadPdfLibrary });
   if (!hasText({ pages })) throw new DocumentError("no_text", NO_TEXT_FOUND);
   return { kind, name, pages, ocrPages };
 }
@@ -35,13 +38,20 @@ export interface ReadDocumentOptions {
   model: ModelIdentity;
   /** Runs the structuring requests: the host's model program in the product. */
   run: ModelRunner;
+  /** Reads a PDF page image by text recognition: the host's `ocr_image` in the product. */
   recognisePage?: PageRecogniser;
   signal?: StopSignal;
   onProgress?: (progress: DocumentProgress) => void;
+  /** Loads the PDF library; the bundled one when absent. */
+  loadPdfLibrary?: PdfLibraryLoader;
 }
 
 export async function readDocument(options: ReadDocumentOptions): Promise<Part> {
   const { name, bytes, os, model, run, recognisePage, signal, onProgress } = options;
-  const content = await readDocumentContent(name, bytes, recognisePage, onProgress, signal);
+  const loadPdfLibrary = options.loadPdfLibrary ?? loadBundledPdfLibrary;
+  if (bytes.length > DOCUMENT_SIZE_LIMIT) throw tooLargeError(bytes.length);
+  // The library and its worker start while nothing else runs, before the file is taken apart.
+  if (looksLikePdf(bytes)) await loadPdfLibrary();
+  const content = await readDocumentContent(name, bytes, recognisePage, onProgress, signal, loadPdfLibrary);
   return structureDocument(content, { run, os, model, onProgress, signal });
 }

@@ -1,3 +1,4 @@
+import { strToU8, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import type { Block } from "../shared/types";
 import { DocumentError, DocumentContent, layoutTextLines, SyntheticLines, median } from "./content";
@@ -6,9 +7,7 @@ import { detectDocumentKind, KINDS_MESSAGE } from "./detect";
 import { readMarkdown } from "./markdown";
 import { readPlainText } from "./plainText";
 import { readDocumentContent } from "./readDocument";
-import { OFFICE_AND_PDF_UNAVAILABLE } from "./readers";
 import { buildRtfPages, parseRtf, readRtf } from "./rtf";
-import { listZipEntryNames } from "./zipNames";
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 const latin = (text: string) => Uint8Array.from(text, (ch) => ch.charCodeAt(0));
@@ -23,46 +22,9 @@ function caught(action: () => unknown): DocumentError {
   throw new Error("expected a document error");
 }
 
-/** A stored (uncompressed) ZIP archive holding empty entries with these names. */
+/** A ZIP archive holding these entries, each with a little text. */
 function zip(names: readonly string[]): Uint8Array {
-  const local: number[] = [];
-  const central: number[] = [];
-  const u16 = (out: number[], value: number) => out.push(value & 0xff, value >> 8);
-  const u32 = (out: number[], value: number) => out.push(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff, value >>> 24);
-  for (const name of names) {
-    const offset = local.length;
-    const bytes = [...utf8(name)];
-    u32(local, 0x04034b50);
-    for (let i = 0; i < 11; i++) u16(local, 0);
-    local.splice(local.length - 4, 4);
-    u16(local, bytes.length);
-    u16(local, 0);
-    local.push(...bytes);
-    u32(central, 0x02014b50);
-    for (let i = 0; i < 12; i++) u16(central, 0);
-    central.splice(central.length - 24 + 20, 0);
-    // Fix the name length (offset 28) and the local header offset (offset 42).
-    const start = central.length - 28;
-    central.splice(start + 28);
-    u16(central, bytes.length);
-    u16(central, 0);
-    u16(central, 0);
-    u16(central, 0);
-    u16(central, 0);
-    u32(central, 0);
-    u32(central, offset);
-    central.push(...bytes);
-  }
-  const end: number[] = [];
-  u32(end, 0x06054b50);
-  u16(end, 0);
-  u16(end, 0);
-  u16(end, names.length);
-  u16(end, names.length);
-  u32(end, central.length);
-  u32(end, local.length);
-  u16(end, 0);
-  return Uint8Array.from([...local, ...central, ...end]);
+  return zipSync(Object.fromEntries(names.map((name) => [name, strToU8("<x/>")])));
 }
 
 describe("detectDocumentKind", () => {
@@ -101,19 +63,17 @@ describe("detectDocumentKind", () => {
     ]);
   });
 
-  it("lists a ZIP archive's entry names, and none for a broken archive", () => {
-    expect(listZipEntryNames(zip(["[Content_Types].xml", "word/document.xml"]))).toEqual(["[Content_Types].xml", "word/document.xml"]);
-    expect(listZipEntryNames(latin("PK\x03\x04 truncated"))).toEqual([]);
-  });
 });
 
 describe("readDocumentContent", () => {
-  it.each(["report.pdf", "letter.docx", "deck.pptx"])("refuses %s for now with the unsupported headline", async (name) => {
-    const bytes = latin(name.endsWith("pdf") ? "%PDF-1.4" : "PK\x03\x04");
-    await expect(readDocumentContent(name, bytes)).rejects.toMatchObject({
-      code: "unsupported",
-      headline: "Can't read this kind of file",
-      message: OFFICE_AND_PDF_UNAVAILABLE,
+  it("tells Word from PowerPoint by the archive's entries, whatever the file is called", async () => {
+    const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
+    const word = zipSync({ "word/document.xml": strToU8(`<w:document ${W}><w:body><w:p><w:r><w:t>Hi</w:t></w:r></w:p></w:body></w:document>`) });
+    const content = await readDocumentContent("letter.zip", word);
+    expect([content.kind, content.pages[0].label, content.ocrPages]).toEqual(["docx", "Document", 0]);
+    await expect(readDocumentContent("deck.zip", zip(["ppt/presentation.xml"]))).rejects.toMatchObject({
+      code: "no_text",
+      message: "This presentation has no slides.",
     });
   });
 

@@ -1,17 +1,20 @@
 // The one place that picks a reader for each kind of document.
-import { DocumentError, type DocumentKind, type DocumentPage, type DocumentProgress, type StopSignal } from "./content";
+import { type DocumentKind, type DocumentPage, type DocumentProgress, type StopSignal } from "./content";
 import { readMarkdown } from "./markdown";
+import { readOfficeOrPdf } from "./officePdfReaders";
+import { pdfPageRecognizer, type OcrImage, type PdfLibraryLoader } from "./pdf";
 import { readPlainText } from "./plainText";
 import { readRtf } from "./rtf";
-import type { OcrLine } from "../shared/types";
 
-/** Reads one page image of a PDF with text recognition. */
-export type PageRecogniser = (png: Uint8Array) => Promise<OcrLine[]>;
+/** Reads one page image of a PDF with text recognition: the host's `ocr_image` in the product. */
+export type PageRecogniser = OcrImage;
 
 export interface ReaderContext {
   recognisePage?: PageRecogniser;
   onPage?: (progress: DocumentProgress) => void;
   signal?: StopSignal;
+  /** Loads the PDF library; the bundled one when absent. */
+  loadPdfLibrary?: PdfLibraryLoader;
 }
 
 export interface ReaderResult {
@@ -20,10 +23,7 @@ export interface ReaderResult {
   ocrPages: number;
 }
 
-export const OFFICE_AND_PDF_UNAVAILABLE = "Reading Word, PowerPoint and PDF files isn't available in this version yet.";
-
 export async function readPages(kind: DocumentKind, bytes: Uint8Array, context: ReaderContext): Promise<ReaderResult> {
-  void context;
   switch (kind) {
     case "txt":
       return { pages: readPlainText(bytes), ocrPages: 0 };
@@ -33,7 +33,9 @@ export async function readPages(kind: DocumentKind, bytes: Uint8Array, context: 
       return { pages: readRtf(bytes), ocrPages: 0 };
     case "pdf":
     case "docx":
-    case "pptx":
-      throw new DocumentError("unsupported", OFFICE_AND_PDF_UNAVAILABLE);
+    case "pptx": {
+      const recognizer = context.recognisePage ? pdfPageRecognizer(context.recognisePage) : null;
+      return readOfficeOrPdf(kind, bytes, recognizer, context.onPage ?? (() => undefined), context.signal, context.loadPdfLibrary);
+    }
   }
 }

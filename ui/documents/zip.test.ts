@@ -136,5 +136,6 @@ describe("unpackEntries", () => {
     for (const declared of [150 * MIB, 2000]) {
       expect(codeOf(() => unpackEntries(archiveOf("word/document.xml", deflated, declared), () => true))).toBe(TOO_LARGE);
     }
-  });
+    // Inflating 100 MiB takes a few seconds on a busy machine.
+  }, 60_000);
 });

@@ -231,3 +231,35 @@ capture_by_shortcut() {
   sleep 1
   xdotool mousemove 100 110 mousedown 1 mousemove 400 200 mousemove "${1:-800}" "${2:-300}" mouseup 1
 }
+
+# Documents window helpers.
+# choose_file WINDOW PATH: Ctrl+O in the window, then the path typed into the GTK dialog.
+choose_file() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool key ctrl+o
+  local dialog
+  dialog=$(wait_for_window_matching '^Select File$' 20) || fail "Ctrl+O opened no file dialog"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  sleep 0.5
+  xdotool key ctrl+l
+  sleep 0.3
+  xdotool type --delay 20 "$2"
+  sleep 0.3
+  xdotool key Return
+}
+
+wait_for_window_matching() {
+  local deadline=$((SECONDS + ${2:-20})) found=
+  while [ $SECONDS -lt $deadline ]; do
+    found=$({ xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# run_read ARGS...: `vellumkite read` with the check's folders (start_app sets APP_EXE).
+run_read() {
+  timeout 60 env XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache \
+    HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp NO_AT_BRIDGE=1 "$APP_EXE" read "$@"
+}

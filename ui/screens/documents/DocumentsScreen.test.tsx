@@ -99,8 +99,8 @@ describe("documents window", () => {
   it("shows each refusal with its headline and sentence, and Back returns to idle", async () => {
     const { drop, db } = await showWindow();
     drop(file("deck.pptx", "PK\x03\x04"));
-    await screen.findByText("Can't read this kind of file");
-    expect(screen.getByText("Reading Word, PowerPoint and PDF files isn't available in this version yet.")).toBeTruthy();
+    await screen.findByText("This file couldn't be opened");
+    expect(screen.getByText("This file looks damaged: its contents could not be unpacked.")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Back" }));
     drop(file("empty.txt", ""));
     await screen.findByText("This file is empty");

@@ -6,7 +6,7 @@ import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
 import { openDatabase } from "../../bridge/hostDatabase";
-import { readDocument, type ReadDocumentOptions } from "../../documents";
+import { readDocument, type PageRecogniser, type ReadDocumentOptions } from "../../documents";
 import type { ClipboardWriter } from "../../render/copyCaptures";
 import type { Part } from "../../shared/types";
 import type { Database } from "../../store/database";
@@ -23,6 +23,8 @@ export interface DocumentsDeps {
   readDocument: (options: ReadDocumentOptions) => Promise<Part>;
   /** Runs structuring requests: the host's model program in the product. */
   runModel: ModelRunner;
+  /** Reads PDF pages that are images of text: the host's `ocr_image`; none where there is no recogniser. */
+  recognisePage: PageRecogniser | null;
   clean: CleanFunction;
   clipboard: ClipboardWriter;
   /** Tells every window that the timeline changed. */
@@ -38,6 +40,7 @@ export const hostDocumentsDeps: DocumentsDeps = {
   openDatabase,
   readDocument,
   runModel: host.runLlama,
+  recognisePage: host.ocrImage,
   clean: cleanWithHostModel,
   clipboard: hostClipboard,
   capturesChanged: () => emitChange("captures-changed"),

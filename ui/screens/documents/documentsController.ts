@@ -158,6 +158,7 @@ export class DocumentsController {
         os: info.os,
         model: { id: model.id, version: model.version },
         run: this.deps.runModel,
+        recognisePage: this.deps.recognisePage ?? undefined,
         signal: handle,
         onProgress: (stage) => {
           const working = this.state.working;

@@ -30,6 +30,7 @@ function reader(name: string, text: string, format: string, state: "ready" | "mi
     },
     readDocument,
     runModel: paragraphModel,
+    recognisePage: null,
     now: () => 0,
   };
   return { deps, finished, progress };
@@ -54,7 +55,7 @@ describe("runReader", () => {
     const refused = reader("a.docx", "PK\x03\x04", "plain");
     await runReader(refused.deps);
     expect(refused.finished).toEqual([
-      { text: "Can't read this kind of file\nReading Word, PowerPoint and PDF files isn't available in this version yet.", ok: false },
+      { text: "This file couldn't be opened\nThis file looks damaged: its contents could not be unpacked.", ok: false },
     ]);
     const missing = reader("a.txt", "text", "plain", "missing");
     await runReader(missing.deps);

@@ -2,7 +2,14 @@
 // with the documents window's own reading code, and hands back its rendering in the asked
 // format, or the failure as the window would show it. Nothing is cleaned or saved.
 import { host } from "../../bridge/commands";
-import { DOCUMENT_SIZE_LIMIT, readDocument, tooLargeError, type DocumentProgress, type ReadDocumentOptions } from "../../documents";
+import {
+  DOCUMENT_SIZE_LIMIT,
+  readDocument,
+  tooLargeError,
+  type DocumentProgress,
+  type PageRecogniser,
+  type ReadDocumentOptions,
+} from "../../documents";
 import { isFormatId } from "../../render/formats";
 import { renderParts } from "../../render/renderParts";
 import type { Part } from "../../shared/types";
@@ -13,11 +20,19 @@ export interface ReaderDeps {
   host: Pick<typeof host, "readJob" | "readJobFile" | "readJobProgress" | "readJobFinish" | "appInfo" | "modelStatus">;
   readDocument: (options: ReadDocumentOptions) => Promise<Part>;
   runModel: ModelRunner;
+  /** Reads PDF pages that are images of text: the host's `ocr_image`; none where there is no recogniser. */
+  recognisePage: PageRecogniser | null;
   /** Milliseconds since some fixed moment, for the elapsed time on progress lines. */
   now: () => number;
 }
 
-export const hostReaderDeps: ReaderDeps = { host, readDocument, runModel: host.runLlama, now: () => Date.now() };
+export const hostReaderDeps: ReaderDeps = {
+  host,
+  readDocument,
+  runModel: host.runLlama,
+  recognisePage: host.ocrImage,
+  now: () => Date.now(),
+};
 
 function elapsed(ms: number): string {
   const seconds = Math.floor(ms / 1000);
@@ -50,6 +65,7 @@ export async function runReader(deps: ReaderDeps = hostReaderDeps): Promise<void
         os: info.os,
         model: { id: model.id, version: model.version },
         run: deps.runModel,
+        recognisePage: deps.recognisePage ?? undefined,
         onProgress: (progress) => void deps.host.readJobProgress(progressLine(progress, deps.now() - began)).catch(() => undefined),
       });
       const format = isFormatId(job.format) ? job.format : "plain";
