@@ -189,9 +189,9 @@ const char* argTypeWord(ArgType type) {
 
 Json CommandRegistry::describe() const {
     Json commands = Json::array();
-    for (const auto& [name, spec] : commands_) {
+    for (const auto& [name, command] : commands_) {
         Json args = Json::array();
-        for (const ArgSpec& arg : spec.args) {
+        for (const ArgSpec& arg : command.args) {
             args.push_back(Json{
                 {"name", arg.name}, {"type", argTypeWord(arg.type)}, {"optional", arg.optional}});
         }

@@ -57,18 +57,18 @@ function fits(type: ArgType, value: unknown): boolean {
 
 /** What the host would refuse in one sent command; none for a command it takes. */
 function refusals({ cmd, args }: HostMessage): string[] {
-  const specs = contract.get(cmd);
-  if (!specs) return [`${cmd}: the host has no such command`];
+  const declared = contract.get(cmd);
+  if (!declared) return [`${cmd}: the host has no such command`];
   const found = Object.keys(args)
-    .filter((name) => !specs.some((spec) => spec.name === name))
+    .filter((name) => !declared.some((arg) => arg.name === name))
     .map((name) => `${cmd}: the host takes no argument "${name}"`);
-  for (const spec of specs) {
-    const value = args[spec.name];
+  for (const arg of declared) {
+    const value = args[arg.name];
     // As the host reads it: null is a value only for an argument of any type.
-    if (value === undefined || (value === null && spec.type !== "any")) {
-      if (!spec.optional) found.push(`${cmd}: missing argument "${spec.name}"`);
-    } else if (!fits(spec.type, value)) {
-      found.push(`${cmd}: argument "${spec.name}" is not ${spec.type}`);
+    if (value === undefined || (value === null && arg.type !== "any")) {
+      if (!arg.optional) found.push(`${cmd}: missing argument "${arg.name}"`);
+    } else if (!fits(arg.type, value)) {
+      found.push(`${cmd}: argument "${arg.name}" is not ${arg.type}`);
     }
   }
   return found;

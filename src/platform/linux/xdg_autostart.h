@@ -13,7 +13,7 @@
 namespace vk::gtk {
 
 // The Exec value (as it stands in the file) that starts `program` with no arguments,
-// quoted and escaped by the Desktop Entry Specification's rules. Nothing when the path
+// quoted and escaped by the freedesktop desktop-entry rules. Nothing when the path
 // cannot be carried by a desktop entry: empty, not UTF-8, or holding a control character
 // other than tab, newline and carriage return.
 std::optional<std::string> desktopExecValue(std::string_view program);
