@@ -8,6 +8,7 @@
 #include "shell/clipboard.h"
 #include "shell/displays.h"
 #include "shell/executor.h"
+#include "shell/file_drops.h"
 #include "shell/global_shortcuts.h"
 #include "shell/launch_at_login.h"
 #include "shell/screen_capture.h"
@@ -29,6 +30,7 @@ class Platform : public Executor {
     virtual GlobalShortcuts& shortcuts() = 0;
     virtual UrlOpener& urlOpener() = 0;
     virtual LaunchAtLogin& launchAtLogin() = 0;
+    virtual FileDrops& fileDrops() = 0;
 
     // Connects pages to the host; call once, before the first window is created.
     virtual void attachBridge(const Bridge& bridge) = 0;

@@ -146,6 +146,21 @@ class FakeLaunchAtLogin final : public LaunchAtLogin {
     }
 };
 
+// Drops the test makes itself, by window label: what a window system saw let go there.
+class FakeFileDrops final : public FileDrops {
+  public:
+    std::optional<FileDrop> take(const std::string& window) override {
+        const auto it = drops.find(window);
+        if (it == drops.end()) {
+            return std::nullopt;
+        }
+        FileDrop drop = std::move(it->second);
+        drops.erase(it);
+        return drop;
+    }
+    std::map<std::string, FileDrop> drops;
+};
+
 class FakePlatform final : public Platform {
   public:
     WindowSystem& windows() override { return recording; }
@@ -156,6 +171,7 @@ class FakePlatform final : public Platform {
     GlobalShortcuts& shortcuts() override { return keys; }
     UrlOpener& urlOpener() override { return browser; }
     LaunchAtLogin& launchAtLogin() override { return autostart; }
+    FileDrops& fileDrops() override { return dropped; }
     void attachBridge(const Bridge&) override {}
     int run() override { return 0; }
     void quit(int) override {}
@@ -174,6 +190,7 @@ class FakePlatform final : public Platform {
     PressableShortcuts keys;
     RecordingUrlOpener browser;
     FakeLaunchAtLogin autostart;
+    FakeFileDrops dropped;
 };
 
 // The host's state objects and commands on the fake desktop.

@@ -67,6 +67,15 @@ export const host = {
   readJob: () => invokeJson<ReadJob>("read_job"),
   /** The bytes of that document. */
   readJobFile: async (): Promise<Uint8Array> => new Uint8Array(await (await invokeRaw("read_job_file")).arrayBuffer()),
+  /**
+   * The file just dropped on this window from another program, which the view does not
+   * always hand the page itself; the host names it in the answer's content type.
+   */
+  takeDroppedFile: async (): Promise<File> => {
+    const response = await invokeRaw("take_dropped_file");
+    const name = /name="([^"]*)"/.exec(response.headers.get("Content-Type") ?? "")?.[1];
+    return new File([await response.arrayBuffer()], name ? decodeURIComponent(name) : "Dropped file");
+  },
   /** One line of progress on the command line's standard error. */
   readJobProgress: (text: string) => invokeJson<null>("read_job_progress", { text }),
   /** Ends the command-line reading: the text on standard output (ok) or standard error. */

@@ -130,6 +130,7 @@ const WRAPPERS: [string, () => unknown, string[]][] = [
   ["commands.host.openDocuments", () => host.openDocuments(), ["open_documents"]],
   ["commands.host.readJob", () => host.readJob(), ["read_job"]],
   ["commands.host.readJobFile", () => host.readJobFile(), ["read_job_file"]],
+  ["commands.host.takeDroppedFile", () => host.takeDroppedFile(), ["take_dropped_file"]],
   ["commands.host.readJobProgress", () => host.readJobProgress("Reading page 1 of 2"), ["read_job_progress"]],
   ["commands.host.readJobFinish", () => host.readJobFinish("text", true), ["read_job_finish"]],
   ["commands.host.saveFeedback", () => host.saveFeedback("The panel is great"), ["save_feedback"]],

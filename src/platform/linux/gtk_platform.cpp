@@ -62,6 +62,7 @@ class GtkPlatform final : public Platform {
     GlobalShortcuts& shortcuts() override { return shortcuts_; }
     UrlOpener& urlOpener() override { return urlOpener_; }
     LaunchAtLogin& launchAtLogin() override { return autostart_; }
+    FileDrops& fileDrops() override { return windows_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
     void runInBackground(Task task, Lane lane) override { lanes_.run(std::move(task), lane); }

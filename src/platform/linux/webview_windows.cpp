@@ -130,6 +130,15 @@ struct WebViewWindows::Window {
     };
     std::optional<Press> press;
 
+    // Files dragged here from other programs. WebKit asks the dragging program for its data
+    // while the pointer moves over the view and does not pass dropped files on to the page,
+    // so the view's uri-list data is watched here; once let go it is kept for the page to
+    // take (see FileDrops). Only windows whose spec asks for dropped files watch.
+    GdkDragContext* drag = nullptr;  // the drag whose data `offered` is; compared only
+    std::optional<std::string> offered;
+    bool letGoBeforeData = false;
+    std::optional<FileDrop> dropped;
+
     Window(WebViewWindows& o, std::string l) : owner(o), label(std::move(l)) {}
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -158,6 +167,48 @@ struct WebViewWindows::Window {
             self->press.reset();
         }
         return FALSE;
+    }
+
+    // Runs before WebKit's own handler, which still gets the data.
+    static void onDragData(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                           guint, guint, gpointer self) {
+        gchar** uris = data != nullptr ? gtk_selection_data_get_uris(data) : nullptr;
+        if (uris == nullptr) {
+            return;
+        }
+        std::string list;
+        for (gchar** uri = uris; *uri != nullptr; ++uri) {
+            list.append(*uri).append("\r\n");
+        }
+        g_strfreev(uris);
+        auto* window = static_cast<Window*>(self);
+        const bool letGo = window->letGoBeforeData && window->drag == context;
+        window->drag = context;
+        window->offered = std::move(list);
+        window->letGoBeforeData = false;
+        if (letGo) {
+            window->keepDrop();
+        }
+    }
+
+    static gboolean onDragDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint,
+                               gpointer self) {
+        auto* window = static_cast<Window*>(self);
+        if (window->drag == context && window->offered) {
+            window->keepDrop();
+        } else {
+            // The data is asked for only now; it is kept when it arrives.
+            window->drag = context;
+            window->offered.reset();
+            window->letGoBeforeData = true;
+        }
+        return FALSE;  // WebKit handles the drop for the page as usual
+    }
+
+    void keepDrop() {
+        dropped = FileDrop{std::move(*offered), std::chrono::steady_clock::now()};
+        offered.reset();
+        drag = nullptr;
     }
 
     static void onDestroy(GtkWidget*, gpointer data) {
@@ -230,6 +281,12 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
                      window.get());
     g_signal_connect(window->view, "button-release-event", G_CALLBACK(Window::onButtonRelease),
                      window.get());
+
+    if (def.fileDropToPage) {
+        g_signal_connect(window->view, "drag-data-received", G_CALLBACK(Window::onDragData),
+                         window.get());
+        g_signal_connect(window->view, "drag-drop", G_CALLBACK(Window::onDragDrop), window.get());
+    }
 
     window->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* gtkWindow = GTK_WINDOW(window->widget);
@@ -430,6 +487,14 @@ void WebViewWindows::deliverEvent(const std::optional<std::string>& label, const
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
     }
+}
+
+std::optional<FileDrop> WebViewWindows::take(const std::string& window) {
+    Window* found = find(window);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    return std::exchange(found->dropped, std::nullopt);
 }
 
 void WebViewWindows::serveScheme(WebKitURISchemeRequest* request) {

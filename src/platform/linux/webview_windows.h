@@ -9,11 +9,12 @@
 
 #include "platform/linux/gobject_ptr.h"
 #include "shell/bridge.h"
+#include "shell/file_drops.h"
 #include "shell/window_system.h"
 
 namespace vk::gtk {
 
-class WebViewWindows final : public WindowSystem {
+class WebViewWindows final : public WindowSystem, public FileDrops {
   public:
     WebViewWindows();
     ~WebViewWindows() override;
@@ -34,6 +35,7 @@ class WebViewWindows final : public WindowSystem {
                                  std::function<void()> then) override;
     void deliverEvent(const std::optional<std::string>& label, const std::string& name,
                       const Json& payload) override;
+    std::optional<FileDrop> take(const std::string& window) override;
 
     struct Window;
 

@@ -44,9 +44,10 @@ interface Setup {
   modelState?: "ready" | "missing";
   read?: (options: ReadDocumentOptions) => Promise<Part>;
   clean?: CleanFunction;
+  dropped?: DocumentsDeps["droppedFile"];
 }
 
-async function showWindow({ cleaners = [], modelState = "ready", read, clean }: Setup = {}) {
+async function showWindow({ cleaners = [], modelState = "ready", read, clean, dropped }: Setup = {}) {
   const db = await openTestDatabase();
   await writeSetting(db, "cleaners", cleaners);
   await writeSetting(db, "defaultFormat", "markdown");
@@ -68,6 +69,7 @@ async function showWindow({ cleaners = [], modelState = "ready", read, clean }: 
     capturesChanged: () => changes.push("captures-changed"),
     report: () => undefined,
     ticker: { now: () => 0, every: () => () => undefined },
+    droppedFile: dropped ?? (async () => Promise.reject("Nothing was dropped on this window")),
   };
   const view = render(<DocumentsScreen deps={deps} />);
   await waitFor(() => expect(view.container.querySelector("[data-ready='true']")).not.toBeNull());
@@ -173,6 +175,30 @@ describe("documents window", () => {
     await waitFor(() => expect(screen.queryByText("Nothing is copied until it's done.")).toBeNull());
     expect(second.board.writes).toEqual([]);
     expect((await listCaptures(second.db))[0].cleaned).toBeNull();
+  });
+
+  it("asks the host for a dropped file only when the view gave the page none", async () => {
+    const dropped = vi.fn(async () => file("kept.md", "# Kept"));
+    const { board, drop } = await showWindow({ dropped });
+    drop(file("given.md", "# Given"));
+    await screen.findByText("Copied as Markdown");
+    expect(dropped).not.toHaveBeenCalled();
+    drop();
+    await waitFor(() => expect(board.writes).toEqual(["# Given", "# Kept"]));
+    expect(dropped).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("heading", { name: "kept.md" })).toBeTruthy();
+  });
+
+  it("leaves the window as it was when the host kept no file for a drop", async () => {
+    const { drop, board, view } = await showWindow();
+    const root = screen.getByRole("dialog", { name: "Documents" });
+    fireEvent.dragEnter(root);
+    drop();
+    await act(async () => undefined);
+    expect(root.classList.contains("is-over")).toBe(false);
+    expect(screen.getByText("Drop a document")).toBeTruthy();
+    expect(board.writes).toEqual([]);
+    expect(view.container.querySelector(".tone-err")).toBeNull();
   });
 
   it("reads a chosen file and marks the window while a file is dragged over it", async () => {

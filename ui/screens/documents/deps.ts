@@ -12,6 +12,7 @@ import type { Part } from "../../shared/types";
 import type { Database } from "../../store/database";
 import type { ModelRunner } from "../../structuring/modelRequest";
 import type { Ticker } from "../overlay/modelClock";
+import type { DocumentFile } from "./documentsController";
 import { cleanWithHostModel, type CleanFunction } from "../shared/cleaningController";
 
 export type DocumentsHost = Pick<typeof host, "appInfo" | "modelStatus" | "closeWindow" | "openMain">;
@@ -31,6 +32,8 @@ export interface DocumentsDeps {
   capturesChanged: () => void;
   /** Passes a failure nobody expected on to error reporting. */
   report: (reason: unknown) => void;
+  /** The file dropped on this window, kept by the host for drops the view gave no file for. */
+  droppedFile: () => Promise<DocumentFile>;
   /** Counts the seconds a reading has been working. */
   ticker: Ticker;
 }
@@ -45,6 +48,7 @@ export const hostDocumentsDeps: DocumentsDeps = {
   clipboard: hostClipboard,
   capturesChanged: () => emitChange("captures-changed"),
   report: reportError,
+  droppedFile: host.takeDroppedFile,
   ticker: {
     now: () => performance.now(),
     every: (tick, periodMs) => {
