@@ -189,16 +189,17 @@ describe("documents window", () => {
     expect(screen.getByRole("heading", { name: "kept.md" })).toBeTruthy();
   });
 
-  it("leaves the window as it was when the host kept no file for a drop", async () => {
-    const { drop, board, view } = await showWindow();
+  it("says why when the host cannot hand over a drop, and saves nothing", async () => {
+    const dropped = vi.fn(async () => Promise.reject(new Error("A folder can't be read. Drop a file instead")));
+    const { drop, board, db } = await showWindow({ dropped });
     const root = screen.getByRole("dialog", { name: "Documents" });
     fireEvent.dragEnter(root);
     drop();
-    await act(async () => undefined);
+    expect(await screen.findByText("Couldn't read this document")).toBeTruthy();
+    expect(screen.getByText("A folder can't be read. Drop a file instead")).toBeTruthy();
     expect(root.classList.contains("is-over")).toBe(false);
-    expect(screen.getByText("Drop a document")).toBeTruthy();
     expect(board.writes).toEqual([]);
-    expect(view.container.querySelector(".tone-err")).toBeNull();
+    expect(await listCaptures(db)).toEqual([]);
   });
 
   it("reads a chosen file and marks the window while a file is dragged over it", async () => {

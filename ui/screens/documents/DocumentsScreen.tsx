@@ -150,15 +150,7 @@ export function DocumentsScreen({ deps }: Props) {
   const onDragLeave = () => controller.dragLeave();
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
-    const files = Array.from(event.dataTransfer.files);
-    controller.drop(files);
-    // A drop from another program can reach the page without its file; the host kept it.
-    if (files.length === 0) {
-      (deps?.droppedFile ?? hostDocumentsDeps.droppedFile)().then(
-        (file) => controller.drop([file]),
-        () => {},
-      );
-    }
+    controller.drop(Array.from(event.dataTransfer.files));
   };
 
   const busy = cleaning.progress !== null;

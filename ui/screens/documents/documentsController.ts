@@ -285,12 +285,26 @@ export class DocumentsController {
     if (this.dragDepth === 0 && this.state.over) this.update({ over: false });
   }
 
-  /** A drop reads the first file of the drop. */
+  /**
+   * A drop reads the first file of the drop. A drop from another program can reach the
+   * page without its file; the host kept it for this window, and says why when it cannot
+   * hand it over (a folder, an address that is no local file, nothing dropped).
+   */
   drop(files: readonly DocumentFile[]): void {
     this.dragDepth = 0;
     this.update({ over: false });
     const first = files[0];
-    if (first) void this.readFile(first);
+    if (first) {
+      void this.readFile(first);
+      return;
+    }
+    if (this.state.view === "working") return;
+    this.deps.droppedFile().then(
+      (file) => void this.readFile(file),
+      (failure) => {
+        if (this.state.view !== "working") this.update({ view: "error", working: null, error: documentFailure(failure) });
+      },
+    );
   }
 
   private stopReading(): void {
