@@ -17,6 +17,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   tesseract-ocr python3
   openssl
+  python3-numpy  # bench/model-latency.sh makes its random-weights model with it
 )
 
 missing=()

@@ -30,6 +30,10 @@ inline constexpr const char* kLlamaBinVariable = "VELLUMKITE_LLAMA_BIN";
 inline constexpr const char* kLlamaProgramName = "llama-completion";
 inline constexpr std::chrono::seconds kLlamaDeadline{180};
 
+// Flags the host adds to every run for how the program loads the model; the figures behind
+// the choice come from bench/model-latency.sh.
+inline const std::vector<std::string> kLlamaLoadArgs{"--no-repack"};
+
 struct LlamaRequest {
     std::string prompt;
     std::string schema;
@@ -58,7 +62,8 @@ std::string lastLine(const std::string& text);
 
 class LlamaRunner {
   public:
-    explicit LlamaRunner(LlamaRunnerSetup setup) : setup_(std::move(setup)) {}
+    // The folders are made absolute here: the program runs in its own folder (see run).
+    explicit LlamaRunner(LlamaRunnerSetup setup);
 
     Result<std::string> run(const LlamaRequest& request) const;
 
