@@ -44,7 +44,9 @@ def main():
     load = log_seconds(generate.group(1)) if generate else float("nan")
     if not first:
         first_at = ended
-    match = re.search(r"session file matches (\d+) / (\d+) tokens", text)
+    # "session file matches N / M tokens of prompt", or when little matches, "session file
+    # has low similarity to prompt (N / M tokens)".
+    match = re.search(r"(?:session file matches |low similarity to prompt \()(\d+) / (\d+) tokens", text)
     reused, evaluated = (int(match.group(1)), int(match.group(2)) - int(match.group(1))) if match else (-1, -1)
     peak_kb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     wall = ended - started

@@ -64,6 +64,9 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The programs also load CPU backends from their working directory: run them where there are
+# none, so each one loads only what lies beside it.
+cd "$work"
 (cd "$root/ui" && npx vite-node ../bench/model-requests.ts "$work/requests" "$chunks") >&2
 mapfile -t product_args <"$work/requests/first.args"
 # The product's arguments with the answer capped for random weights (the last -n wins).

@@ -173,9 +173,12 @@ if [ "$SHAPE" = cpu-variants ]; then
     exit 1
   fi
 fi
+# llama-quantize is kept in the cache for benchmarks (bench/model-latency.sh), never copied.
+tools=(llama-quantize)
+[ "$SHAPE" = cpu-variants ] && tools+=(libllama-quantize-impl.so)
 rm -rf "$cached_dir.tmp"
 mkdir -p "$cached_dir.tmp"
-for file in "${FILES[@]}" llama-quantize libllama-quantize-impl.so; do
+for file in "${FILES[@]}" "${tools[@]}"; do
   cp -L "$work/build/bin/$file" "$cached_dir.tmp/$file"
 done
 rm -rf "$cached_dir"
