@@ -8,6 +8,7 @@
 //       -> "<cold> <making> <warm>": medians of RUNS requests that share a long prefix, run
 //          without a saved prefix state, then the first with the prefix declared (it makes
 //          the state), then the median of RUNS more that start from it
+//   model_main load-args                         -> the flags the host adds to every run
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -193,8 +194,16 @@ int main(int argc, char** argv) {
     if (mode == "prefix" && argc >= 6) {
         return prefix(argc, argv);
     }
+    if (mode == "load-args" && argc == 2) {
+        // The flags the host adds to every run, for benchmarks that run the program directly.
+        for (const auto& arg : vk::kLlamaLoadArgs) {
+            std::cout << arg << '\n';
+        }
+        return 0;
+    }
     std::cerr
         << "usage: model_main download URL FOLDER SIZE SHA256 | hash FILE | "
-           "run PROGRAM MODEL FOLDER RUNS ARGS... | prefix PROGRAM MODEL FOLDER RUNS ARGS...\n";
+           "run PROGRAM MODEL FOLDER RUNS ARGS... | prefix PROGRAM MODEL FOLDER RUNS ARGS... | "
+           "load-args\n";
     return 2;
 }

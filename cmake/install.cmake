@@ -8,9 +8,10 @@ configure_file(packaging/linux/com.vellumkite.app.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/generated/com.vellumkite.app.metainfo.xml @ONLY)
 
 install(TARGETS vellumkite RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The inference program sits in libexec, where the host looks after its own folder.
+# The inference program sits in libexec, where the host looks after its own folder, with
+# the libraries it loads from its own folder (its CPU backends among them).
 if(VELLUMKITE_LLAMA)
-  install(PROGRAMS ${VELLUMKITE_LLAMA_PROGRAM}
+  install(PROGRAMS ${VELLUMKITE_LLAMA_PROGRAM} ${VELLUMKITE_LLAMA_LIBRARIES}
           DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vellumkite)
 endif()
 install(FILES packaging/linux/com.vellumkite.app.desktop

@@ -18,6 +18,7 @@ packages=(
   tesseract-ocr python3
   openssl
   dpkg-dev file desktop-file-utils appstream
+  python3-numpy  # bench/model-latency.sh makes its random-weights model with it
 )
 
 missing=()

@@ -65,6 +65,7 @@ struct ChildSetup {
     const char* program;
     char* const* argv;
     char* const* envp;
+    const char* directory;  // where the program runs; nullptr: the host's own
     pid_t parent;
     int out;      // becomes standard output
     int err;      // becomes standard error
@@ -147,6 +148,9 @@ void closeRange(int first, int last, const ChildSetup& setup) {
     // failure pipe is close-on-exec and stays open until the exec.
     closeRange(STDERR_FILENO + 1, setup.failure - 1, setup);
     closeRange(setup.failure + 1, setup.highestFd, setup);
+    if (setup.directory != nullptr && ::chdir(setup.directory) != 0) {
+        failInChild(setup);
+    }
     ::execve(setup.program, setup.argv, setup.envp);
     failInChild(setup);
 }
@@ -236,8 +240,17 @@ int startError(UniqueFd& failure) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         Clock::time_point deadline) {
+ProcessResult runProcess(const std::filesystem::path& givenProgram,
+                         const std::vector<std::string>& args, Clock::time_point deadline,
+                         const std::filesystem::path& workingDirectory) {
+    std::filesystem::path program = givenProgram;
+    if (!workingDirectory.empty() && program.is_relative()) {
+        std::error_code ec;
+        program = std::filesystem::absolute(givenProgram, ec);
+        if (ec) {
+            return startFailed(ec.message());
+        }
+    }
     ProcessResult result;
     Pipe out;
     Pipe err;
@@ -260,8 +273,11 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    ChildSetup setup{program.c_str(), argv.data(),         environ,    ::getpid(), out.write.get(),
-                     err.write.get(), failure.write.get(), highestFd()};
+    ChildSetup setup{program.c_str(), argv.data(),
+                     environ,         workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
+                     ::getpid(),      out.write.get(),
+                     err.write.get(), failure.write.get(),
+                     highestFd()};
 
     // The child shares the host's memory until exec, like posix_spawn's, so starting it
     // copies no page tables however large the host is; this thread waits meanwhile. No

@@ -30,7 +30,10 @@ inline constexpr std::size_t kErrTailBytes = 64 * 1024;
 
 // The kernel's kill-on-parent-death follows the thread that started the program, not the
 // process; this call keeps its thread until the program is reaped, so it never fires early.
+// With a working directory the program runs there; a relative `program` is still found from
+// the host's own working directory, but relative paths among `args` are then the caller's care.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         std::chrono::steady_clock::time_point deadline);
+                         std::chrono::steady_clock::time_point deadline,
+                         const std::filesystem::path& workingDirectory = {});
 
 }  // namespace vk

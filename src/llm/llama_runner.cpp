@@ -122,6 +122,7 @@ struct Launch {
     const LlamaRunnerSetup& setup;
     const LlamaRequest& request;
     std::filesystem::path program;
+    std::filesystem::path folder;  // where the program runs: its own folder
     std::filesystem::path model;
     std::vector<std::string> args;  // the plain run's command line
     std::chrono::steady_clock::time_point deadline;
@@ -149,8 +150,9 @@ Made makeState(const Launch& launch, const PrefixStates& states, const PrefixKey
                                   "-f",  files.value().prompt().string(),
                                   "-jf", files.value().schema().string()};
     args.insert(args.end(), launch.request.args.begin(), launch.request.args.end());
+    args.insert(args.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
     args = joined(std::move(args), {"-n", "1", "--prompt-cache", draft.value().file().string()});
-    ProcessResult ran = runProcess(launch.program, args, launch.deadline);
+    ProcessResult ran = runProcess(launch.program, args, launch.deadline, launch.folder);
     if (ran.kind != ProcessResult::Kind::Exited) {
         return ran;
     }
@@ -196,7 +198,7 @@ std::optional<ProcessResult> runFromPrefix(const Launch& launch, std::size_t byt
     ProcessResult ran = runProcess(
         launch.program,
         joined(launch.args, {"--prompt-cache", state->file.string(), "--prompt-cache-ro"}),
-        launch.deadline);
+        launch.deadline, launch.folder);
     if (ran.kind == ProcessResult::Kind::Exited && ran.exitCode != 0) {
         log::error("llama-completion failed from a saved prompt state (exit code " +
                    std::to_string(ran.exitCode) + "); discarding it and running without it");
@@ -206,7 +208,19 @@ std::optional<ProcessResult> runFromPrefix(const Launch& launch, std::size_t byt
     return ran;
 }
 
+std::filesystem::path absoluteOrAsIs(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto made = path.empty() ? path : std::filesystem::absolute(path, ec);
+    return ec ? path : made;
+}
+
 }  // namespace
+
+LlamaRunner::LlamaRunner(LlamaRunnerSetup setup) : setup_(std::move(setup)) {
+    setup_.modelsFolder = absoluteOrAsIs(setup_.modelsFolder);
+    setup_.filesFolder = absoluteOrAsIs(setup_.filesFolder);
+    setup_.prefixFolder = absoluteOrAsIs(setup_.prefixFolder);
+}
 
 Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
     if (auto checked = checkLlamaArgs(request.args); !checked) {
@@ -243,18 +257,33 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
                                   "-f",  files.value().prompt().string(),
                                   "-jf", files.value().schema().string()};
     args.insert(args.end(), request.args.begin(), request.args.end());
+    args.insert(args.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
+
+    // The program runs in its own folder, where it also looks for its CPU backend
+    // libraries: it looks in its working directory too, and a library there must never be
+    // loaded by chance (a download folder the host was started from, say).
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(program, ec).parent_path();
+    if (ec) {
+        return fail(kRuntimeStartPrefix + ec.message());
+    }
 
     // One deadline for everything the request starts: making a prefix state, the run, and
     // the run again without a state that failed.
-    const Launch launch{setup_,          request,
-                        program,         model,
-                        std::move(args), std::chrono::steady_clock::now() + setup_.deadline};
+    const Launch launch{setup_,
+                        request,
+                        program,
+                        folder,
+                        model,
+                        std::move(args),
+                        std::chrono::steady_clock::now() + setup_.deadline};
     std::optional<ProcessResult> fromPrefix;
     if (prefix.value() > 0 && !setup_.prefixFolder.empty()) {
         fromPrefix = runFromPrefix(launch, prefix.value());
     }
     const ProcessResult ran =
-        fromPrefix ? std::move(*fromPrefix) : runProcess(program, launch.args, launch.deadline);
+        fromPrefix ? std::move(*fromPrefix)
+                   : runProcess(program, launch.args, launch.deadline, launch.folder);
     // `files` deletes the prompt and the schema as it goes out of scope, after every outcome.
     switch (ran.kind) {
         case ProcessResult::Kind::TimedOut:

@@ -30,6 +30,13 @@ inline constexpr const char* kLlamaBinVariable = "VELLUMKITE_LLAMA_BIN";
 inline constexpr const char* kLlamaProgramName = "llama-completion";
 inline constexpr std::chrono::seconds kLlamaDeadline{180};
 
+// Flags the host adds to every run for how the program loads the model. The weights are
+// repacked for the CPU's matrix kernels as they load (llama.cpp's default, named here so a
+// change of default cannot slip in): on two cores repacking adds about a second to the load
+// and evaluates the prompt about 1.7 times as fast as the weights read in place; it costs
+// the memory of a second copy of the weights (see bench/model-latency.sh).
+inline const std::vector<std::string> kLlamaLoadArgs{"--repack"};
+
 struct LlamaRequest {
     std::string prompt;
     std::string schema;
@@ -67,7 +74,8 @@ std::string lastLine(const std::string& text);
 
 class LlamaRunner {
   public:
-    explicit LlamaRunner(LlamaRunnerSetup setup) : setup_(std::move(setup)) {}
+    // The folders are made absolute here: the program runs in its own folder (see run).
+    explicit LlamaRunner(LlamaRunnerSetup setup);
 
     Result<std::string> run(const LlamaRequest& request) const;
 

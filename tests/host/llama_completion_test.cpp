@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "base/json.h"
 #include "llm/llama_runner.h"
@@ -84,7 +85,7 @@ class LlamaCompletionTest : public ::testing::Test {
         return !std::filesystem::exists(llamaFolder()) || std::filesystem::is_empty(llamaFolder());
     }
 
-    const std::filesystem::path program_ = VELLUMKITE_LLAMA_PROGRAM;
+    std::filesystem::path program_ = VELLUMKITE_LLAMA_PROGRAM;
     const std::filesystem::path tinyModel_ = VELLUMKITE_TINY_MODEL;
     testing::TempFolder folder_;
 };
@@ -146,6 +147,30 @@ TEST_F(LlamaCompletionTest, AnswersFromASavedPrefixStateAsFromTheWholePrompt) {
     }
     EXPECT_TRUE(noFilesLeft());
 }
+
+#ifdef VELLUMKITE_LLAMA_LIBRARIES
+// Installed, the program sits in a folder of its own with the libraries listed beside it,
+// and the host is started from anywhere: it must load its CPU backend from its own folder.
+TEST_F(LlamaCompletionTest, RunsFromAFolderHoldingOnlyItAndItsListedLibraries) {
+    const auto installed = folder_.path() / "libexec";
+    std::filesystem::create_directories(installed);
+    std::filesystem::copy_file(program_, installed / program_.filename());
+    std::string_view libraries = VELLUMKITE_LLAMA_LIBRARIES;
+    while (!libraries.empty()) {
+        const auto cut = std::min(libraries.find(':'), libraries.size());
+        const std::filesystem::path library(libraries.substr(0, cut));
+        std::filesystem::copy_file(library, installed / library.filename());
+        libraries.remove_prefix(std::min(cut + 1, libraries.size()));
+    }
+    program_ = installed / program_.filename();
+
+    auto output = runOn(testing::readFile(tinyModel_));
+
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_TRUE(Json::parse(answerOf(output.value()), nullptr, false).is_object())
+        << output.value();
+}
+#endif
 
 TEST_F(LlamaCompletionTest, AFileThatIsNoModelStopsTheRuntime) {
     auto output = runOn("this is not a GGUF file");

@@ -29,6 +29,13 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kArgs{"--temp", "0", "-s", "1", "-n", "64", "-c", "8192", "-no-cnv"};
 
+// The request's flags as the program gets them: the host adds its load flags.
+std::vector<std::string> programFlags() {
+    std::vector<std::string> flags = kArgs;
+    flags.insert(flags.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
+    return flags;
+}
+
 // What one run of the program saw.
 struct ProgramRun {
     std::vector<std::string> argv;
@@ -155,7 +162,8 @@ TEST_F(LlamaPrefixTest, MakesTheStateOnceFromThePrefixAloneAndStartsLaterRunsFro
     // The request itself: the plain command line, then the state, read only.
     EXPECT_TRUE(seen[1].fromState());
     EXPECT_EQ(seen[1].stateFile(), placed[0].string());
-    EXPECT_EQ(std::vector<std::string>(seen[1].argv.begin() + 6, seen[1].argv.end() - 3), kArgs);
+    EXPECT_EQ(std::vector<std::string>(seen[1].argv.begin() + 6, seen[1].argv.end() - 3),
+              programFlags());
     EXPECT_EQ(
         std::vector<std::string>(seen[1].argv.end() - 3, seen[1].argv.end()),
         (std::vector<std::string>{"--prompt-cache", placed[0].string(), "--prompt-cache-ro"}));
@@ -194,7 +202,7 @@ TEST_F(LlamaPrefixTest, WithoutAPrefixLengthNothingIsSaved) {
     ASSERT_EQ(seen.size(), 2u);
     for (const ProgramRun& r : seen) {
         EXPECT_FALSE(r.cacheFlag());
-        EXPECT_EQ(r.argv.size(), 6 + kArgs.size());
+        EXPECT_EQ(r.argv.size(), 6 + programFlags().size());
     }
     EXPECT_TRUE(stateFolderFiles().empty());
 }

@@ -93,12 +93,19 @@ TEST_F(LlamaRunnerTest, RunsTheProgramOnTheFilesAndReturnsItsOutput) {
     EXPECT_EQ(output.value(), "{\"a\": 1}\n[end of text]\n\n");  // untrimmed
     const Json seen = Json::parse(testing::readFile(record));
     const auto argv = seen["argv"].get<std::vector<std::string>>();
-    ASSERT_EQ(argv.size(), 6 + kProductArgs.size());
+    ASSERT_EQ(argv.size(), 6 + kProductArgs.size() + kLlamaLoadArgs.size());
     EXPECT_EQ(argv[0], "-m");
     EXPECT_EQ(argv[1], modelFiles(models(), manifest_).model.string());
     EXPECT_EQ(argv[2], "-f");
     EXPECT_EQ(argv[4], "-jf");
-    EXPECT_EQ(std::vector<std::string>(argv.begin() + 6, argv.end()), kProductArgs);
+    std::vector<std::string> flags = kProductArgs;
+    flags.insert(flags.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
+    EXPECT_EQ(std::vector<std::string>(argv.begin() + 6, argv.end()), flags);
+    // The program runs in its own folder, never where the host was started: it loads
+    // libraries from its working directory.
+    EXPECT_TRUE(std::filesystem::equivalent(
+        seen["cwd"].get<std::string>(), std::filesystem::path(VELLUMKITE_FAKE_LLAMA).parent_path()))
+        << seen["cwd"];
 
     const std::string pid = std::to_string(::getpid());
     std::smatch prompt;

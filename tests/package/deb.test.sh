@@ -41,6 +41,10 @@ for file in usr/bin/vellumkite usr/libexec/vellumkite/llama-completion \
   [ -f "$root/$file" ] || fail "the package has no $file"
 done
 [ -x "$root/usr/libexec/vellumkite/llama-completion" ] || fail "the inference program is not executable"
+# It loads its libraries (the CPU backends among them) from its own folder.
+missing=$(cd "$root/usr/libexec/vellumkite" && ldd ./llama-completion | grep 'not found' || true)
+[ -z "$missing" ] || fail "the installed inference program misses libraries: $missing"
+ls "$root/usr/libexec/vellumkite"/libggml-cpu-*.so >/dev/null 2>&1 || fail "the package has no CPU backend libraries"
 desktop-file-validate "$root/usr/share/applications/com.vellumkite.app.desktop" || fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/com.vellumkite.app.metainfo.xml" || fail "the metainfo does not validate"
 grep -q 'Nothing leaves the device' "$root/usr/share/metainfo/com.vellumkite.app.metainfo.xml" || fail "the metainfo does not say that nothing leaves the device"
