@@ -133,7 +133,7 @@ struct WebViewWindows::Window {
     // Files dragged here from other programs. WebKit asks the dragging program for its data
     // while the pointer moves over the view and does not pass dropped files on to the page,
     // so the view's uri-list data is watched here; once let go it is kept for the page to
-    // take (see FileDrops). Only windows whose spec asks for dropped files watch.
+    // take (see FileDrops). Only windows whose description asks for dropped files watch.
     GdkDragContext* drag = nullptr;  // the drag whose data `offered` is; compared only
     std::optional<std::string> offered;
     bool letGoBeforeData = false;
