@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "lib/application.h"
 #include "lib/read_arguments.h"
+#include "lib/run.h"
 
 namespace vk {
 int runReadCli(int argc, char** argv, PlatformFactory createPlatform) {
@@ -45,11 +46,7 @@ int runReadCli(int argc, char** argv, PlatformFactory createPlatform) {
         return 1;
     }
     log::debug("reading a document");
-    const int exitCode = app.run();
-    endChildGroups();
-    std::cout.flush();
-    std::cerr.flush();
-    std::_Exit(exitCode);
+    runUntilQuit(app);
 }
 
 }  // namespace vk

@@ -60,6 +60,10 @@ int run(int argc, char** argv, PlatformFactory createPlatform) {
         return 1;
     }
     log::debug("started");
+    runUntilQuit(app);
+}
+
+void runUntilQuit(Application& app) {
     const int exitCode = app.run();
     // Quit ends the process now: background work still running (a model download, say) is
     // not waited for, and nothing it would touch is torn down under it; the programs the

@@ -10,4 +10,11 @@ namespace vk {
 // `createPlatform` is the desktop backend, chosen by the entry point.
 int run(int argc, char** argv, PlatformFactory createPlatform);
 
+class Application;
+
+// Runs the application's event loop, then ends the process with its exit code at once:
+// background work still running is not waited for, and the programs the host started
+// are killed.
+[[noreturn]] void runUntilQuit(Application& app);
+
 }  // namespace vk

@@ -1,18 +1,16 @@
 // The collect window: the areas of one collect session in order, with moving, removing,
 // the output format, the cleaners, copying everything as one text and discarding.
+import { CleaningStatus } from "../shared/CleaningStatus";
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { ConfirmSheet } from "../../components/ConfirmSheet";
 import { Icon } from "../../components/Icon";
 import { KeyCaps } from "../../components/KeyCaps";
 import { isModalOpen } from "../../components/modalState";
-import { ProgressBar } from "../../components/ProgressBar";
-import { Spinner } from "../../components/Spinner";
 import { ToastHost } from "../../components/ToastHost";
 import { CleanButton } from "../shared/CleanButton";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
 import { useCleaningState } from "../shared/useCleaning";
-import { ElapsedTime } from "../shared/ElapsedTime";
 import { areaView, areaWord, CollectController } from "./collectController";
 import { hostCollectDeps, type CollectDeps } from "./deps";
 import "../panel/panel.css";
@@ -171,19 +169,13 @@ export function CollectWindow({ deps }: { deps?: Partial<CollectDeps> }) {
       </ol>
 
       {busy && cleaning.progress && (
-        <div className="cleaning-status collect-cleaning">
-          <p className="cleaning-line">
-            <Spinner />
-            <span>{cleaning.progress.line}</span>
-            {cleaning.startedAt !== null ? (
-              <ElapsedTime since={cleaning.startedAt} now={controller.cleaning.now} />
-            ) : null}
-          </p>
-          <ProgressBar value={cleaning.progress.percent} label="Cleaning" />
-          <button type="button" className="btn" onClick={() => controller.cleaning.stop()}>
-            Stop
-          </button>
-        </div>
+        <CleaningStatus
+          className="collect-cleaning"
+          progress={cleaning.progress}
+          startedAt={cleaning.startedAt}
+          now={controller.cleaning.now}
+          onStop={() => controller.cleaning.stop()}
+        />
       )}
 
       <footer className="panel-footer collect-footer">

@@ -1,5 +1,6 @@
 // The documents window: drop or choose a file, watch it being read, and get it saved,
 // cleaned and copied, with the same format tabs, version switch and preview as the panel.
+import { CleaningStatus } from "../shared/CleaningStatus";
 import { useEffect, useRef, useState, useSyncExternalStore, type DragEvent } from "react";
 import { cleanReportSummary } from "../../cleaners/report";
 import { Icon } from "../../components/Icon";
@@ -311,17 +312,13 @@ export function DocumentsScreen({ deps }: Props) {
           </div>
           <div className="panel-body" role="region" aria-label={`${label} preview`}>
             {busy && cleaning.progress ? (
-              <div className="cleaning-status">
-                <p className="cleaning-line">
-                  <Spinner />
-                  <span>{cleaning.progress.line}</span>
-                </p>
-                <ProgressBar value={cleaning.progress.percent} label="Cleaning" />
-                <p className="cleaning-note">Nothing is copied until it's done.</p>
-                <button type="button" className="btn" onClick={() => controller.cleaning.stop()}>
-                  Stop
-                </button>
-              </div>
+              <CleaningStatus
+                progress={cleaning.progress}
+                startedAt={cleaning.startedAt}
+                now={controller.cleaning.now}
+                note="Nothing is copied until it's done."
+                onStop={() => controller.cleaning.stop()}
+              />
             ) : cleaning.error !== null ? (
               <StateMessage
                 role="alert"

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { CleaningStatus } from "../shared/CleaningStatus";
 import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
@@ -7,7 +8,6 @@ import { cleanReportSummary } from "../../cleaners/report";
 import { errorText } from "../../shared/errorText";
 import { Icon } from "../../components/Icon";
 import { isModalOpen } from "../../components/modalState";
-import { ProgressBar } from "../../components/ProgressBar";
 import { Spinner } from "../../components/Spinner";
 import { StateMessage } from "../../components/StateMessage";
 import { copyCaptures, type ClipboardWriter } from "../../render/copyCaptures";
@@ -19,7 +19,6 @@ import type { Database } from "../../store/database";
 import { readSetting, readSettings } from "../../store/settings";
 import { CleanButton } from "../shared/CleanButton";
 import { CleaningController, cleanWithHostModel, type CleanFunction } from "../shared/cleaningController";
-import { ElapsedTime } from "../shared/ElapsedTime";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
 import { Preview } from "../shared/Preview";
@@ -328,18 +327,13 @@ export function ResultPanel({ captureId, services }: Props) {
 
       <div className="panel-body" role="region" aria-label={`${label} preview`}>
         {busy && cleaning.progress ? (
-          <div className="cleaning-status">
-            <p className="cleaning-line">
-              <Spinner />
-              <span>{cleaning.progress.line}</span>
-              {cleaning.startedAt !== null ? <ElapsedTime since={cleaning.startedAt} now={controller.now} /> : null}
-            </p>
-            <ProgressBar value={cleaning.progress.percent} label="Cleaning" />
-            <p className="cleaning-note">Nothing is copied until it's done. The model runs on this device.</p>
-            <button type="button" className="btn" onClick={() => controller.stop()}>
-              Stop
-            </button>
-          </div>
+          <CleaningStatus
+            progress={cleaning.progress}
+            startedAt={cleaning.startedAt}
+            now={controller.now}
+            note="Nothing is copied until it's done. The model runs on this device."
+            onStop={() => controller.stop()}
+          />
         ) : cleaning.error !== null ? (
           <StateMessage
             role="alert"
