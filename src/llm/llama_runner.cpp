@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -80,6 +81,39 @@ std::filesystem::path findLlamaProgram(const std::filesystem::path& executable) 
 namespace {
 
 constexpr const char* kPrefixLengthArgument = "command run_llama: argument \"prefixLength\"";
+
+// What a saved state's build depends on: the program file and the shared libraries beside
+// it ("lib*.so*"), where the runtime's code and its CPU backends live; the program file on
+// its own is a small launcher that stays the same from one runtime version to the next.
+Result<std::string> programDigest(const std::filesystem::path& program) {
+    auto own = sha256OfFile(program);
+    if (!own) {
+        return own;
+    }
+    std::vector<std::filesystem::path> libraries;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(program.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code typeError;
+        if (name.starts_with("lib") && name.find(".so") != std::string::npos &&
+            entry.is_regular_file(typeError)) {
+            libraries.push_back(entry.path());
+        }
+    }
+    if (ec) {
+        return fail(ec.message());
+    }
+    std::sort(libraries.begin(), libraries.end());
+    std::string listing = program.filename().string() + " " + own.value() + "\n";
+    for (const auto& library : libraries) {
+        auto digest = sha256OfFile(library);
+        if (!digest) {
+            return fail(library.filename().string() + ": " + digest.error());
+        }
+        listing += library.filename().string() + " " + digest.value() + "\n";
+    }
+    return sha256OfText(listing);
+}
 
 // The bytes of the prompt that the request's prefix length covers; 0 for no prefix.
 Result<std::size_t> prefixBytes(const LlamaRequest& request) {
@@ -174,7 +208,7 @@ Made makeState(const Launch& launch, const PrefixStates& states, const PrefixKey
 // nullopt when it is to run without one. A run that fails from a state has the state
 // discarded and leaves the request to run again without it, within the same deadline.
 std::optional<ProcessResult> runFromPrefix(const Launch& launch, std::size_t bytes) {
-    auto program = sha256OfFile(launch.program);
+    auto program = programDigest(launch.program);
     if (!program) {
         log::debug("no prompt state: the program cannot be read: " + program.error());
         return std::nullopt;

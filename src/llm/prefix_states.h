@@ -27,7 +27,7 @@ inline constexpr std::uintmax_t kPrefixStatesLimit = 1'000'000'000;
 // What a saved state depends on.
 struct PrefixKey {
     std::string model;    // the model file's SHA-256, from the manifest
-    std::string program;  // the inference program file's SHA-256
+    std::string program;  // SHA-256 over the inference program and the libraries beside it
     std::string context;  // the context size the runs ask for ("-c"), as given; "" if none
     std::string prefix;   // the prefix text itself
 

@@ -243,6 +243,34 @@ TEST_F(LlamaPrefixTest, ANewProgramMakesItsOwnStateAndTheOldOneGoes) {
     EXPECT_EQ(stateFolderFiles().size(), 2u);
 }
 
+TEST_F(LlamaPrefixTest, ANewRuntimeLibraryBesideTheSameProgramMakesItsOwnState) {
+    program_ = folder_.path() / "bin" / "llama-completion";
+    fs::create_directories(program_.parent_path());
+    fs::copy_file(VELLUMKITE_FAKE_LLAMA, program_);
+    std::ofstream(program_.parent_path() / "libllama.so.0") << "runtime 1";
+    const std::string shared = prefix("structure");
+    ASSERT_TRUE(run(shared, Json::object()));
+    const auto first = states();
+    ASSERT_EQ(first.size(), 1u);
+
+    // A file that is no library changes nothing: the state is used.
+    std::ofstream(program_.parent_path() / "README") << "notes";
+    ASSERT_TRUE(run(shared, Json::object()));
+    EXPECT_EQ(states(), first);
+    ASSERT_EQ(runs().size(), 3u);
+    EXPECT_TRUE(runs()[2].fromState());
+
+    // The runtime upgraded under an unchanged program file: its state is made anew.
+    std::ofstream(program_.parent_path() / "libllama.so.0") << "runtime 2";
+    ASSERT_TRUE(run(shared, Json::object()));
+    const auto seen = runs();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_TRUE(seen[3].makesState());
+    const auto now = states();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], first[0]);
+}
+
 struct Damage {
     const char* name;
     std::function<void(const fs::path& state, const fs::path& record)> apply;
