@@ -33,7 +33,7 @@ inline constexpr std::chrono::seconds kLlamaDeadline{180};
 // Flags the host adds to every run for how the program loads the model. The weights are
 // repacked for the CPU's matrix kernels as they load (llama.cpp's default, named here so a
 // change of default cannot slip in): on two cores repacking adds about a second to the load
-// and evaluates the prompt about 1.7 times as fast as the weights read in place; it costs
+// and evaluates the prompt about 1.5 times as fast as the weights read in place; it costs
 // the memory of a second copy of the weights (see bench/model-latency.sh).
 inline const std::vector<std::string> kLlamaLoadArgs{"--repack"};
 
