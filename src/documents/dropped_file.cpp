@@ -1,12 +1,9 @@
 #include "documents/dropped_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
+#include "base/text.h"
 #include "documents/read_job.h"
 
 namespace vk {
@@ -49,19 +46,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view lead) {
-    if (text.size() < lead.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < lead.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-        if (c != lead[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string_view firstEntry(std::string_view list) {
     while (!list.empty()) {
         const std::size_t end = list.find('\n');
@@ -77,24 +61,12 @@ std::string_view firstEntry(std::string_view list) {
     return {};
 }
 
-Result<Bytes> readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return fail(std::string(kReadFailedPrefix) + std::strerror(errno));
-    }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return fail(std::string(kReadFailedPrefix) + "the read was cut short");
-    }
-    return bytes;
-}
-
 }  // namespace
 
 Result<std::filesystem::path> droppedPath(std::string_view uriList) {
     const std::string_view uri = firstEntry(uriList);
     constexpr std::string_view scheme = "file://";
-    if (!startsWithNoCase(uri, scheme)) {
+    if (!startsWithIgnoringCase(uri, scheme)) {
         return fail(kNotAFileDroppedMessage);
     }
     const std::string_view rest = uri.substr(scheme.size());
@@ -139,23 +111,7 @@ Result<std::filesystem::path> takeDroppedFile(FileDrops& drops, const std::strin
 }
 
 std::string droppedFileContentType(const std::string& name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string type = "application/octet-stream; name=\"";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' ||
-                           c == '~';
-        if (plain) {
-            type.push_back(c);
-        } else {
-            type.push_back('%');
-            type.push_back(kHex[byte >> 4]);
-            type.push_back(kHex[byte & 15]);
-        }
-    }
-    type.push_back('"');
-    return type;
+    return "application/octet-stream; name=\"" + percentEncode(name) + "\"";
 }
 
 void registerDroppedFileCommand(CommandRegistry& registry, FileDrops& drops, Executor& executor) {
@@ -173,7 +129,7 @@ void registerDroppedFileCommand(CommandRegistry& registry, FileDrops& drops, Exe
              // Documents can be large: read them off the main thread.
              executor.runInBackground(
                  [file = std::move(path).value(), reply = std::move(reply)] {
-                     auto bytes = readWhole(file);
+                     auto bytes = readDocumentBytes(file);
                      if (!bytes) {
                          reply(Error{bytes.error()});
                          return;

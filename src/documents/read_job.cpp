@@ -36,18 +36,26 @@ CommandResult jobFile(AppHandle& app) {
     if (!job) {
         return Error{job.error()};
     }
-    std::ifstream in(job.value().file, std::ios::binary);
-    if (!in) {
-        return Error{std::string(kReadFailedPrefix) + std::strerror(errno)};
+    auto bytes = readDocumentBytes(job.value().file);
+    if (!bytes) {
+        return Error{bytes.error()};
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return Error{std::string(kReadFailedPrefix) + "the read was cut short"};
-    }
-    return CommandOutput::raw(std::move(bytes), "application/octet-stream");
+    return CommandOutput::raw(std::move(bytes).value(), "application/octet-stream");
 }
 
 }  // namespace
+
+Result<Bytes> readDocumentBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return fail(std::string(kReadFailedPrefix) + std::strerror(errno));
+    }
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return fail(std::string(kReadFailedPrefix) + "the read was cut short");
+    }
+    return bytes;
+}
 
 void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobStreams streams) {
     registry.add({"read_job", {}, Runs::OnMainThread, [&app](const CommandRequest&) {

@@ -17,6 +17,9 @@ namespace vk {
 inline constexpr const char* kNoReadJobMessage = "No document is waiting to be read";
 inline constexpr const char* kReadFailedPrefix = "The file couldn't be read: ";
 
+// A document file's whole contents; a failure reads kReadFailedPrefix and why.
+Result<Bytes> readDocumentBytes(const std::filesystem::path& file);
+
 struct ReadJobRequest {
     std::filesystem::path file;
     std::string format = "plain";

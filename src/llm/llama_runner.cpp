@@ -151,6 +151,17 @@ std::vector<std::string> joined(std::vector<std::string> args,
     return args;
 }
 
+// A run's command line: the model, the prompt and schema files, the request's own flags
+// and the host's load flags.
+std::vector<std::string> commandLine(const std::filesystem::path& model, const LlamaRunFiles& files,
+                                     const std::vector<std::string>& requestArgs) {
+    std::vector<std::string> args{"-m",  model.string(),         "-f", files.prompt().string(),
+                                  "-jf", files.schema().string()};
+    args.insert(args.end(), requestArgs.begin(), requestArgs.end());
+    args.insert(args.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
+    return args;
+}
+
 // One request's program, files and deadline.
 struct Launch {
     const LlamaRunnerSetup& setup;
@@ -180,12 +191,8 @@ Made makeState(const Launch& launch, const PrefixStates& states, const PrefixKey
         log::error("cannot save a prompt state: " + files.error());
         return {};
     }
-    std::vector<std::string> args{"-m",  launch.model.string(),
-                                  "-f",  files.value().prompt().string(),
-                                  "-jf", files.value().schema().string()};
-    args.insert(args.end(), launch.request.args.begin(), launch.request.args.end());
-    args.insert(args.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
-    args = joined(std::move(args), {"-n", "1", "--prompt-cache", draft.value().file().string()});
+    const auto args = joined(commandLine(launch.model, files.value(), launch.request.args),
+                             {"-n", "1", "--prompt-cache", draft.value().file().string()});
     ProcessResult ran = runProcess(launch.program, args, launch.deadline, launch.folder);
     if (ran.kind != ProcessResult::Kind::Exited) {
         return ran;
@@ -287,12 +294,6 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
         return fail(kRuntimeMissingPrefix + installed.error());
     }
 
-    std::vector<std::string> args{"-m",  model.string(),
-                                  "-f",  files.value().prompt().string(),
-                                  "-jf", files.value().schema().string()};
-    args.insert(args.end(), request.args.begin(), request.args.end());
-    args.insert(args.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
-
     // The program runs in its own folder, where it also looks for its CPU backend
     // libraries: it looks in its working directory too, and a library there must never be
     // loaded by chance (a download folder the host was started from, say).
@@ -309,7 +310,7 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
                         program,
                         folder,
                         model,
-                        std::move(args),
+                        commandLine(model, files.value(), request.args),
                         std::chrono::steady_clock::now() + setup_.deadline};
     std::optional<ProcessResult> fromPrefix;
     if (prefix.value() > 0 && !setup_.prefixFolder.empty()) {

@@ -159,6 +159,18 @@ wait_for_window_text() {
   return 1
 }
 
+# clipboard_after OLD: the clipboard's text once it is no longer OLD; after 30 s, whatever
+# it holds then.
+clipboard_after() {
+  local clip=$1
+  for _ in $(seq 150); do
+    clip=$(xclip -selection clipboard -o 2>/dev/null || true)
+    [ "$clip" != "$1" ] && break
+    sleep 0.2
+  done
+  printf '%s' "$clip"
+}
+
 # Model and database arrangements, made before the app starts.
 APP_DATA() { echo "$APP_WORK/data/com.vellumkite.app"; }
 APP_CONFIG() { echo "$APP_WORK/config/com.vellumkite.app"; }

@@ -24,12 +24,7 @@ sleep 1
 xdotool mousemove 100 110 mousedown 1 mousemove 500 200 mousemove 1000 260 mouseup 1
 wait_for_window 'Vellumkite result' >/dev/null || fail "no result panel opened"
 
-clip=before
-for _ in $(seq 150); do
-  clip=$(xclip -selection clipboard -o 2>/dev/null || true)
-  [ "$clip" != before ] && break
-  sleep 0.2
-done
+clip=$(clipboard_after before)
 grep -q 'Support contacts' <<<"$clip" || fail "the cleaned text was not copied: $clip"
 grep -q 'helpdesk@' <<<"$clip" && fail "the e-mail address reached the clipboard: $clip"
 grep -q '\[email' <<<"$clip" || fail "the address was not replaced by its blank: $clip"

@@ -13,12 +13,7 @@ echo -n "before" | xclip -selection clipboard -i
 capture_by_shortcut 1100 280
 wait_for_window 'Vellumkite result' >/dev/null || fail "no result panel opened"
 
-clip=before
-for _ in $(seq 150); do
-  clip=$(xclip -selection clipboard -o 2>/dev/null || true)
-  [ "$clip" != before ] && break
-  sleep 0.2
-done
+clip=$(clipboard_after before)
 [ "$clip" != before ] || fail "nothing was copied"
 grep -q 'The company roadmap' <<<"$clip" || fail "the heading was not made generic: $clip"
 grep -q 'large customer' <<<"$clip" || fail "the customer was not made generic: $clip"

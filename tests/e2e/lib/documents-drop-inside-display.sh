@@ -38,12 +38,7 @@ sleep 0.5
 xdotool mouseup 1
 [ -n "${E2E_SCREENSHOTS:-}" ] && { sleep 3; import -window root "$E2E_SCREENSHOTS/drop-after-release.png"; }
 
-clip=before
-for _ in $(seq 150); do
-  clip=$(xclip -selection clipboard -o 2>/dev/null || true)
-  [ "$clip" != before ] && break
-  sleep 0.2
-done
+clip=$(clipboard_after before)
 [ "$clip" = "$(printf 'Harbour timetable\n\nThe ferry leaves at nine.')" ] || fail "the dropped file was not copied: $clip"
 [ "$(sql "select kind, source_name from captures")" = "document|ferry.txt" ] ||
   fail "the dropped file was not saved: $(sql 'select kind, source_name from captures')"

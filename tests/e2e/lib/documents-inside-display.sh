@@ -19,12 +19,7 @@ wait_for_window_text "$docs" "Drop a document" || fail "the documents window sho
 wait_for_window_text "$docs" "Choose a ?file" || fail "the documents window has no chooser button"
 
 choose_file "$docs" "$APP_WORK/trip.md"
-clip=before
-for _ in $(seq 150); do
-  clip=$(xclip -selection clipboard -o 2>/dev/null || true)
-  [ "$clip" != before ] && break
-  sleep 0.2
-done
+clip=$(clipboard_after before)
 [ "$clip" = "$(printf '# Packing list\n\n- Tent\n- Stove\n\nBring dry matches.')" ] || fail "the document was not copied as Markdown: $clip"
 [ "$(sql "select kind, source_name, format from captures")" = "document|trip.md|markdown" ] ||
   fail "no document entry was saved: $(sql 'select kind, source_name, format from captures')"

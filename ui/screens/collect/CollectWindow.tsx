@@ -1,6 +1,5 @@
 // The collect window: the areas of one collect session in order, with moving, removing,
 // the output format, the cleaners, copying everything as one text and discarding.
-import { CleaningStatus } from "../shared/CleaningStatus";
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { ConfirmSheet } from "../../components/ConfirmSheet";
 import { Icon } from "../../components/Icon";
@@ -8,6 +7,7 @@ import { KeyCaps } from "../../components/KeyCaps";
 import { isModalOpen } from "../../components/modalState";
 import { ToastHost } from "../../components/ToastHost";
 import { CleanButton } from "../shared/CleanButton";
+import { CleaningStatus } from "../shared/CleaningStatus";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
 import { useCleaningState } from "../shared/useCleaning";

@@ -1,6 +1,5 @@
 // The documents window: drop or choose a file, watch it being read, and get it saved,
 // cleaned and copied, with the same format tabs, version switch and preview as the panel.
-import { CleaningStatus } from "../shared/CleaningStatus";
 import { useEffect, useRef, useState, useSyncExternalStore, type DragEvent } from "react";
 import { cleanReportSummary } from "../../cleaners/report";
 import { Icon } from "../../components/Icon";
@@ -13,6 +12,7 @@ import { DOCUMENT_ACCEPT, DOCUMENT_KINDS, documentSummary, fileSizeText, type Do
 import { partsOf } from "../../render/entryViews";
 import { outputFormat } from "../../render/formats";
 import { FORMAT_IDS, type PartsVersion } from "../../shared/types";
+import { CleaningStatus } from "../shared/CleaningStatus";
 import { CleanButton } from "../shared/CleanButton";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";

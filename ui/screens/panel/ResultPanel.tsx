@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { CleaningStatus } from "../shared/CleaningStatus";
 import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
@@ -18,6 +17,7 @@ import { getCapture } from "../../store/captures";
 import type { Database } from "../../store/database";
 import { readSetting, readSettings } from "../../store/settings";
 import { CleanButton } from "../shared/CleanButton";
+import { CleaningStatus } from "../shared/CleaningStatus";
 import { CleaningController, cleanWithHostModel, type CleanFunction } from "../shared/cleaningController";
 import { CopyButton } from "../shared/CopyButton";
 import { FormatTabs } from "../shared/FormatTabs";
