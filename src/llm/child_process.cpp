@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "base/child_groups.h"
-#include "llm/unique_fd.h"
+#include "base/unique_fd.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "llm/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace vk {
 namespace {

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "base/folders.h"
-#include "llm/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace vk {
 namespace {

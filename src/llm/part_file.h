@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "base/result.h"
-#include "llm/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace vk {
 

@@ -21,7 +21,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "llm/file_digest.h"
-#include "llm/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace vk {
 namespace {

@@ -1,83 +1,33 @@
 #include "platform/linux/xdg_autostart.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "base/build_info.h"
+#include "base/unique_fd.h"
+#include "platform/linux/gobject_ptr.h"
 
 namespace vk::gtk {
 namespace {
 
 constexpr std::size_t kMaxEntrySize = 64 * 1024;  // far more than any entry needs
+constexpr const char* kGroup = G_KEY_FILE_DESKTOP_GROUP;
 
 std::string systemReason(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-// Closes the descriptor it holds when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
 
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now; false when closing reported an error (a write that did not reach the file).
-    bool close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t point = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and points beyond Unicode are not UTF-8.
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
+KeyFile newKeyFile() {
+    return KeyFile(g_key_file_new(), g_key_file_free);
 }
 
 // The characters that oblige an Exec argument to be quoted.
@@ -91,39 +41,36 @@ bool escapedInQuotes(char c) {
     return c == '"' || c == '`' || c == '$' || c == '\\';
 }
 
-// The escapes every string value of a desktop entry may use, applied when it is read.
-std::optional<std::string> unescapeString(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        if (++i == value.size()) {
+// The program as the one argument of an Exec line, quoted by the desktop-entry rules; the
+// escapes of every string value come on top when GKeyFile writes it.
+std::optional<std::string> execArgument(std::string_view program) {
+    if (program.empty() ||
+        !g_utf8_validate(program.data(), static_cast<gssize>(program.size()), nullptr)) {
+        return std::nullopt;
+    }
+    bool quote = false;
+    for (const char c : program) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) {
             return std::nullopt;
         }
-        switch (value[i]) {
-            case 's':
-                out += ' ';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            default:
-                return std::nullopt;
+        quote = quote || isReserved(c);
+    }
+    // A literal percent sign is "%%", quoted or not.
+    std::string argument = quote ? "\"" : "";
+    for (const char c : program) {
+        if (quote && escapedInQuotes(c)) {
+            argument += '\\';
+        }
+        argument += c;
+        if (c == '%') {
+            argument += '%';
         }
     }
-    return out;
+    if (quote) {
+        argument += '"';
+    }
+    return argument;
 }
 
 // Undoes the "%%" of a program name; any other field code has no place in it.
@@ -141,60 +88,55 @@ std::optional<std::string> literalPercents(std::string_view argument) {
     return out;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
+// The program an Exec line starts, its string escapes already undone: the first argument,
+// its quoting undone by the desktop-entry rules (which, unlike a shell's, allow neither
+// single quotes nor backslashes outside double quotes).
+std::optional<std::string> execProgram(std::string_view line) {
+    while (line.starts_with(' ')) {
+        line.remove_prefix(1);
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-struct EntryKeys {
-    std::optional<std::string> exec;
-    std::optional<std::string> hidden;
-    std::optional<std::string> autostartEnabled;  // GNOME's own switch
-};
-
-// The keys that matter, from the [Desktop Entry] group; later lines win, as in GLib.
-EntryKeys readKeys(std::string_view text) {
-    EntryKeys keys;
-    bool inMainGroup = false;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#') {
-            continue;
+    std::string argument;
+    if (line.starts_with('"')) {
+        std::size_t i = 1;
+        for (;; ++i) {
+            if (i == line.size()) {
+                return std::nullopt;  // no closing quote
+            }
+            if (line[i] == '"') {
+                break;
+            }
+            if (line[i] == '\\') {
+                if (i + 1 == line.size() || !escapedInQuotes(line[i + 1])) {
+                    return std::nullopt;
+                }
+                ++i;
+            }
+            argument += line[i];
         }
-        if (line.front() == '[') {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
+        if (i + 1 < line.size() && line[i + 1] != ' ') {
+            return std::nullopt;  // text glued to the closing quote
         }
-        const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view key = trimmed(line.substr(0, equals));
-        std::string value(trimmed(line.substr(equals + 1)));
-        if (key == "Exec") {
-            keys.exec = std::move(value);
-        } else if (key == "Hidden") {
-            keys.hidden = std::move(value);
-        } else if (key == "X-GNOME-Autostart-enabled") {
-            keys.autostartEnabled = std::move(value);
+    } else {
+        argument = line.substr(0, line.find(' '));
+        if (argument.find_first_of("\"'\\`") != std::string::npos) {
+            return std::nullopt;  // quoting characters outside quotes
         }
     }
-    return keys;
+    if (argument.empty()) {
+        return std::nullopt;
+    }
+    return literalPercents(argument);
 }
 
-bool isTrue(const std::optional<std::string>& value) {
-    return value && (*value == "true" || *value == "1");
-}
-
-bool isFalse(const std::optional<std::string>& value) {
-    return value && (*value == "false" || *value == "0");
+// A boolean key of the entry; nothing when it is missing or not a boolean.
+std::optional<bool> booleanKey(GKeyFile* keys, const char* key) {
+    GError* error = nullptr;
+    const gboolean value = g_key_file_get_boolean(keys, kGroup, key, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return value != FALSE;
 }
 
 bool namesProgram(const std::string& named, const std::filesystem::path& program) {
@@ -214,12 +156,12 @@ Result<void> writeAtomically(const std::filesystem::path& target, std::string_vi
         target.parent_path() /
         ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
          std::to_string(++counter) + ".tmp");
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!file) {
+    UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!file.valid()) {
         return fail(what + systemReason(errno));
     }
     const auto giveUp = [&](int error) {
-        file.close();
+        file.reset();
         ::unlink(temporary.c_str());
         return fail(what + systemReason(error));
     };
@@ -247,11 +189,11 @@ Result<void> writeAtomically(const std::filesystem::path& target, std::string_vi
     return {};
 }
 
-// The file's text; nothing when it does not exist.
+// The file's text; nothing when it does not exist. Read with a limit, whatever the file is.
 Result<std::optional<std::string>> readSmallFile(const std::filesystem::path& path) {
     const std::string what = "cannot read " + path.string() + ": ";
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::optional<std::string>();
         }
@@ -295,94 +237,25 @@ Result<void> needProgram(const std::filesystem::path& program) {
 }  // namespace
 
 std::optional<std::string> desktopExecValue(std::string_view program) {
-    if (program.empty() || !isValidUtf8(program)) {
+    const auto argument = execArgument(program);
+    if (!argument) {
         return std::nullopt;
     }
-    bool quote = false;
-    for (const char c : program) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) {
-            return std::nullopt;
-        }
-        quote = quote || isReserved(c);
-    }
-    // First the quoting of the argument; a literal percent sign is "%%" either way.
-    std::string argument = quote ? "\"" : "";
-    for (const char c : program) {
-        if (quote && escapedInQuotes(c)) {
-            argument += '\\';
-        }
-        argument += c;
-        if (c == '%') {
-            argument += '%';
-        }
-    }
-    if (quote) {
-        argument += '"';
-    }
-    // Then the escapes of every string value on top, so one backslash in the path is four.
-    std::string value;
-    for (const char c : argument) {
-        switch (c) {
-            case '\\':
-                value += "\\\\";
-                break;
-            case '\n':
-                value += "\\n";
-                break;
-            case '\t':
-                value += "\\t";
-                break;
-            case '\r':
-                value += "\\r";
-                break;
-            default:
-                value += c;
-        }
-    }
-    return value;
+    auto keys = newKeyFile();
+    g_key_file_set_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, argument->c_str());
+    GCharPtr value(g_key_file_get_value(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    return std::string(value.get());
 }
 
 std::optional<std::string> desktopExecProgram(std::string_view value) {
-    const auto unescaped = unescapeString(value);
-    if (!unescaped) {
-        return std::nullopt;
+    auto keys = newKeyFile();
+    g_key_file_set_value(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC,
+                         std::string(value).c_str());
+    GCharPtr line(g_key_file_get_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    if (!line) {
+        return std::nullopt;  // a malformed escape
     }
-    std::string_view line = *unescaped;
-    while (line.starts_with(' ')) {
-        line.remove_prefix(1);
-    }
-    std::string argument;
-    if (line.starts_with('"')) {
-        std::size_t i = 1;
-        for (;; ++i) {
-            if (i == line.size()) {
-                return std::nullopt;  // no closing quote
-            }
-            if (line[i] == '"') {
-                break;
-            }
-            if (line[i] == '\\') {
-                if (i + 1 == line.size() || !escapedInQuotes(line[i + 1])) {
-                    return std::nullopt;
-                }
-                ++i;
-            }
-            argument += line[i];
-        }
-        if (i + 1 < line.size() && line[i + 1] != ' ') {
-            return std::nullopt;  // text glued to the closing quote
-        }
-    } else {
-        argument = line.substr(0, line.find(' '));
-        if (argument.find_first_of("\"'\\`") != std::string::npos) {
-            return std::nullopt;  // quoting characters outside quotes
-        }
-    }
-    if (argument.empty()) {
-        return std::nullopt;
-    }
-    return literalPercents(argument);
+    return execProgram(line.get());
 }
 
 XdgAutostart::XdgAutostart(std::filesystem::path configHome, std::filesystem::path program)
@@ -406,7 +279,7 @@ Result<void> XdgAutostart::enable() {
     if (auto found = needProgram(program_); !found) {
         return found;
     }
-    const auto exec = desktopExecValue(program_.string());
+    const auto exec = execArgument(program_.string());
     if (!exec) {
         return fail("cannot start " + program_.string() +
                     " at login: its path holds characters a login entry cannot name");
@@ -416,14 +289,18 @@ Result<void> XdgAutostart::enable() {
         return fail("cannot create the folder " + entry.parent_path().string() + ": " +
                     made.error());
     }
-    const std::string text = std::string("[Desktop Entry]\n") +
-                             "Type=Application\n"
-                             "Name=" +
-                             build::kProductName + "\n" + "Comment=" + build::kDescription + "\n" +
-                             "Exec=" + *exec + "\n" + "Icon=" + kAppIdentifier + "\n" +
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n";
-    return writeAtomically(entry, text);
+    auto keys = newKeyFile();
+    g_key_file_set_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                          G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+    g_key_file_set_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_NAME, build::kProductName);
+    g_key_file_set_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_COMMENT, build::kDescription);
+    g_key_file_set_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, exec->c_str());
+    g_key_file_set_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_ICON, kAppIdentifier);
+    g_key_file_set_boolean(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+    g_key_file_set_boolean(keys.get(), kGroup, "X-GNOME-Autostart-enabled", TRUE);
+    gsize length = 0;
+    GCharPtr text(g_key_file_to_data(keys.get(), &length, nullptr));
+    return writeAtomically(entry, std::string_view(text.get(), length));
 }
 
 Result<void> XdgAutostart::disable() {
@@ -451,11 +328,21 @@ Result<bool> XdgAutostart::isEnabled() {
     if (!text.value()) {
         return false;
     }
-    const EntryKeys keys = readKeys(*text.value());
-    if (isTrue(keys.hidden) || isFalse(keys.autostartEnabled) || !keys.exec) {
+    // An entry GLib cannot read starts nothing at login either.
+    auto keys = newKeyFile();
+    if (!g_key_file_load_from_data(keys.get(), text.value()->data(), text.value()->size(),
+                                   G_KEY_FILE_NONE, nullptr)) {
         return false;
     }
-    const auto program = desktopExecProgram(*keys.exec);
+    if (booleanKey(keys.get(), G_KEY_FILE_DESKTOP_KEY_HIDDEN) == true ||
+        booleanKey(keys.get(), "X-GNOME-Autostart-enabled") == false) {
+        return false;
+    }
+    GCharPtr exec(g_key_file_get_string(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    if (!exec) {
+        return false;
+    }
+    const auto program = execProgram(exec.get());
     return program && namesProgram(*program, program_);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Start at login on freedesktop desktops: an autostart entry named after the application
 // identifier in the user's autostart folder ($XDG_CONFIG_HOME/autostart), whose Exec line
-// starts this program without arguments. Plain files only; no toolkit is involved.
+// starts this program without arguments, written and read with GLib's GKeyFile.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -29,6 +29,12 @@ class UniqueFd {
         }
         fd_ = fd;
     }
+    // Closes now; false when closing reported an error (errno says which), such as a write
+    // that never reached the file. Closing an empty one succeeds.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
 
   private:
     int fd_ = -1;
