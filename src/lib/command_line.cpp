@@ -32,6 +32,8 @@ std::string helpText() {
            "installed one\n"
            "  VELLUMKITE_MODEL_URL           where to download the model from instead of its "
            "usual source\n"
+           "  DBUS_SESSION_BUS_ADDRESS       the session bus on which a start finds the running\n"
+           "                                 Vellumkite\n"
            "  TESSDATA_PREFIX                the folder of the text-recognition language data\n"
            "  XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME\n"
            "                                 the user's folders (settings and timeline, model,\n"
