@@ -1,5 +1,7 @@
 #include "platform/linux/session_bus_instance.h"
 
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 
@@ -17,6 +19,44 @@ namespace {
 // once its event loop runs, which is a moment after it started.
 constexpr int kAnswerTimeoutMs = 20000;
 constexpr const char* kActions[] = {"show", "capture", "collect", "repeat"};
+
+constexpr const char* kStartupIdKey = "desktop-startup-id";
+
+// The application object: GApplication, plus the launcher's startup notification. A later
+// start launched from a desktop entry passes its DESKTOP_STARTUP_ID on; the instance uses it
+// for the window it brings to the front (the window manager's focus rules read its time) and
+// then tells the launcher the start is complete, which ends the launcher's busy pointer.
+GApplicationClass* parentClass = nullptr;
+
+void beforeEmit(GApplication* app, GVariant* platformData) {
+    const char* startupId = nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display) &&
+        g_variant_lookup(platformData, kStartupIdKey, "&s", &startupId)) {
+        gdk_x11_display_set_startup_notification_id(display, startupId);
+    }
+    parentClass->before_emit(app, platformData);
+}
+
+void afterEmit(GApplication* app, GVariant* platformData) {
+    if (gdk_display_get_default() != nullptr) {
+        gdk_notify_startup_complete();
+    }
+    parentClass->after_emit(app, platformData);
+}
+
+GType applicationType() {
+    static const GType type = g_type_register_static_simple(
+        G_TYPE_APPLICATION, "VellumkiteApplication", sizeof(GApplicationClass),
+        [](gpointer klass, gpointer) {
+            parentClass = static_cast<GApplicationClass*>(g_type_class_peek_parent(klass));
+            auto* own = static_cast<GApplicationClass*>(klass);
+            own->before_emit = beforeEmit;
+            own->after_emit = afterEmit;
+        },
+        sizeof(GApplication), nullptr, static_cast<GTypeFlags>(0));
+    return type;
+}
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -85,7 +125,8 @@ class SessionBusInstance final : public SingleInstance {
 
     GObjectPtr<GApplication> makeApplication() {
         GObjectPtr<GApplication> app(
-            g_application_new(kAppIdentifier, G_APPLICATION_DEFAULT_FLAGS));
+            G_APPLICATION(g_object_new(applicationType(), "application-id", kAppIdentifier, "flags",
+                                       G_APPLICATION_DEFAULT_FLAGS, nullptr)));
         for (const char* name : kActions) {
             GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
             g_signal_connect(action.get(), "activate",
@@ -116,13 +157,20 @@ class SessionBusInstance final : public SingleInstance {
     // once the action has run there; nothing when it was taken.
     std::optional<NotTaken> handOver(GApplication* app, StartRequest request) {
         const std::string action(startRequestName(request));
+        GVariantBuilder platformData;
+        g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
+        if (const char* startupId = g_getenv("DESKTOP_STARTUP_ID");
+            startupId != nullptr && *startupId != '\0') {
+            g_variant_builder_add(&platformData, "{sv}", kStartupIdKey,
+                                  g_variant_new_string(startupId));
+        }
         GError* raw = nullptr;
         std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
             g_application_get_dbus_connection(app), kAppIdentifier,
             g_application_get_dbus_object_path(app), "org.gtk.Actions", "Activate",
             g_variant_new("(s@av@a{sv})", action.c_str(),
                           g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
-                          g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+                          g_variant_builder_end(&platformData)),
             nullptr, G_DBUS_CALL_FLAGS_NONE, kAnswerTimeoutMs, nullptr, &raw));
         if (!reply) {
             GErrorPtr error(raw);

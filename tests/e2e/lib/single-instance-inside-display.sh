@@ -37,11 +37,18 @@ start_app "$1"
 wait_for_log 'command set_shortcuts ok' || fail "the engine page never registered the shortcuts"
 tray_icon >/dev/null || fail "no tray icon appeared"
 
-# A second start ends at once, and the running instance opens its main window.
-start_again || fail "the second start exited with $?: $(cat "$APP_WORK/again.log")"
+# A second start from a launcher ends at once; the running instance opens its main window
+# and tells the launcher that the start is complete.
+xev -root -event property >"$APP_WORK/xev.log" 2>&1 &
+xev=$!
+sleep 0.5
+DESKTOP_STARTUP_ID=launcher-1_TIME0 start_again || fail "the second start exited with $?: $(cat "$APP_WORK/again.log")"
 wait_for_log 'started again: show' 10 || fail "the running instance heard nothing of the second start"
 main=$(wait_for_window Vellumkite) || fail "the second start did not bring up the main window"
 [ "$(tray_icons)" -eq 1 ] || fail "$(tray_icons) tray icons after the second start"
+for _ in $(seq 20); do grep -q '(_NET_STARTUP_INFO)' "$APP_WORK/xev.log" && break; sleep 0.1; done
+kill "$xev"
+grep -q '(_NET_STARTUP_INFO)' "$APP_WORK/xev.log" || fail "the launcher was never told the start is complete"
 
 # Under another window, the main window comes to the front with the focus again.
 show_screen "Another program" "in front of Vellumkite"
