@@ -18,7 +18,8 @@ namespace {
 // How long a later start waits for the instance to take its request: the instance answers
 // once its event loop runs, which is a moment after it started.
 constexpr int kAnswerTimeoutMs = 20000;
-constexpr const char* kActions[] = {"show", "capture", "collect", "repeat"};
+constexpr StartRequest kRequests[] = {StartRequest::Show, StartRequest::Capture,
+                                      StartRequest::Collect, StartRequest::Repeat};
 
 constexpr const char* kStartupIdKey = "desktop-startup-id";
 
@@ -127,14 +128,16 @@ class SessionBusInstance final : public SingleInstance {
         GObjectPtr<GApplication> app(
             G_APPLICATION(g_object_new(applicationType(), "application-id", kAppIdentifier, "flags",
                                        G_APPLICATION_DEFAULT_FLAGS, nullptr)));
-        for (const char* name : kActions) {
-            GObjectPtr<GSimpleAction> action(g_simple_action_new(name, nullptr));
+        // One action per request, named as the request travels.
+        for (const StartRequest request : kRequests) {
+            const std::string name(startRequestName(request));
+            GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
             g_signal_connect(action.get(), "activate",
                              G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer self) {
-                                 const auto request =
+                                 const auto named =
                                      startRequestNamed(g_action_get_name(G_ACTION(activated)));
                                  static_cast<SessionBusInstance*>(self)->deliver(
-                                     request.value_or(StartRequest::Show));
+                                     named.value_or(StartRequest::Show));
                              }),
                              this);
             g_action_map_add_action(G_ACTION_MAP(app.get()), G_ACTION(action.get()));
