@@ -20,8 +20,8 @@
 #include "base/folders.h"
 #include "base/json.h"
 #include "base/log.h"
-#include "llm/file_digest.h"
 #include "base/unique_fd.h"
+#include "llm/file_digest.h"
 
 namespace vk {
 namespace {
