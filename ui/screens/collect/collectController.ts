@@ -5,7 +5,7 @@
 import { activeCleaners, cleanParts, throwIfAborted } from "../../cleaners";
 import { showToast } from "../../components/toasts";
 import { copyCaptures } from "../../render/copyCaptures";
-import { captureTitle, partTotals } from "../../render/entryViews";
+import { areaWord, captureTitle, partTotals } from "../../render/entryViews";
 import { outputFormat } from "../../render/formats";
 import { renderParts } from "../../render/renderParts";
 import { errorText } from "../../shared/errorText";
@@ -46,10 +46,6 @@ const START: CollectState = {
 
 /** The longest piece of an area's text that its list item shows after the title. */
 export const AREA_TEXT_LIMIT = 160;
-
-export function areaWord(count: number): string {
-  return `${count} ${count === 1 ? "area" : "areas"}`;
-}
 
 /** An area as its list item shows it: the title, and the rest of its plain text after it. */
 export function areaView(part: Part): { title: string; rest: string } {
