@@ -497,6 +497,19 @@ describe("the reading model", () => {
     act(() => deliverEvent("model-progress", { received: SIZE, total: SIZE, phase: "ready" }));
     expect(await screen.findByText("Installed and verified")).toBeTruthy();
   });
+
+  it("shows the failure of a download that another window started, with Try again", async () => {
+    const { commands } = await show({ replies: { model_status: () => status("missing") } });
+    act(() => deliverEvent("model-progress", { received: 2_000_000_000, total: SIZE, phase: "verifying" }));
+    expect(screen.getByRole("progressbar", { name: "Model download" })).toBeTruthy();
+    const message = "The download arrived damaged, so it was deleted. Try again.";
+    act(() => deliverEvent("model-progress", { received: 0, total: SIZE, phase: "failed", error: message }));
+
+    expect(screen.queryByRole("progressbar")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe(message);
+    expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
+    await waitFor(() => expect(commands("model_status")).toHaveLength(2));
+  });
 });
 
 describe("privacy", () => {

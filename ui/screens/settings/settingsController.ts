@@ -103,6 +103,13 @@ export class SettingsController {
     const current = () => ticket === this.opening;
     this.stopProgress?.();
     this.stopProgress = this.deps.onModelProgress((progress) => {
+      if (progress.phase === "failed") {
+        // Whichever window ran it, the download is over: its failure shows here with the
+        // button to start again, and the status says whether a part is left to resume.
+        this.update({ progress: null, downloadError: progress.error });
+        this.refreshModel();
+        return;
+      }
       this.update({ progress });
       // A download that another window ran has ended: the model may be ready now.
       if (progress.phase === "ready") this.refreshModel();
