@@ -18,10 +18,10 @@ struct ItemData {
 };
 
 // An AppIndicator whose fallback status icon, for desktops without a StatusNotifier host,
-// is made here. The library's own fallback names its icon once the icon is already in the
-// tray, which takes the icon out of the tray and embeds it again; GTK then counts one more
-// end than start of its frozen updates and prints a Gdk-CRITICAL on every start. This one
-// is made with its title and image and stays embedded.
+// is made here. The library's own fallback names its icon once the icon is already in an
+// XEmbed tray, which hides the icon's window and shows it again; GDK then thaws that
+// window's updates once more than it froze them and prints a Gdk-CRITICAL on every start.
+// This icon is made with its title and image, is never renamed, and stays embedded.
 struct TrayIndicator {
     AppIndicator parent;
 };
