@@ -132,6 +132,16 @@ describe("the shortcut recorder", () => {
       "Command+Shift+K",
       ["Super", "Shift", "K"],
     ],
+    [
+      "Shift, then Super, then K as Command+Shift+K",
+      [
+        key({ key: "Shift", code: "ShiftLeft", shiftKey: true }),
+        key({ key: "Super", code: "OSLeft", shiftKey: true }),
+        key({ key: "K", code: "KeyK", shiftKey: true }),
+      ],
+      "Command+Shift+K",
+      ["Super", "Shift", "K"],
+    ],
   ])("records %s, registers it with the collect shortcut, stores both and tells the other windows once", async (_, presses, accelerator, shown) => {
     const { db, commands, emit } = await show();
     const button = startRecording("Capture");
