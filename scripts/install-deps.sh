@@ -13,7 +13,7 @@ packages=(
   libayatana-appindicator3-dev
   libsqlite3-dev libcurl4-openssl-dev libpng-dev libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool xclip imagemagick xcompmgr trayer fonts-dejavu-core x11-utils x11-xserver-utils
+  xvfb xauth xdotool xclip imagemagick xcompmgr trayer openbox fonts-dejavu-core x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
   dbus-daemon  # the end-to-end checks give themselves a private session bus
   tesseract-ocr python3

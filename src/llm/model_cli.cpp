@@ -24,6 +24,9 @@ int printStatus(const Result<ModelStatus>& status) {
 }
 
 void printProgress(const ModelProgress& progress) {
+    if (progress.phase == ModelPhase::Failed) {
+        return;  // the failure's message is printed once the command ends
+    }
     if (progress.phase != ModelPhase::Downloading) {
         std::cerr << phaseName(progress.phase) << '\n';
         return;

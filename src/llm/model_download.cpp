@@ -55,7 +55,7 @@ class ProgressCounter {
 
     void report(ModelPhase phase, std::uint64_t received) const {
         if (options_.onProgress) {
-            options_.onProgress(ModelProgress{received, total_, phase});
+            options_.onProgress(ModelProgress{received, total_, phase, {}});
         }
     }
 
@@ -204,6 +204,18 @@ ModelDownloader::ModelDownloader(Manifest manifest, std::filesystem::path models
 }
 
 Result<ModelStatus> ModelDownloader::download() {
+    auto status = fetchAndInstall();
+    if (!status && options_.onProgress) {
+        std::error_code ec;
+        const auto length =
+            std::filesystem::file_size(modelFiles(modelsFolder_, manifest_).part, ec);
+        options_.onProgress(ModelProgress{ec ? 0 : static_cast<std::uint64_t>(length),
+                                          manifest_.size, ModelPhase::Failed, status.error()});
+    }
+    return status;
+}
+
+Result<ModelStatus> ModelDownloader::fetchAndInstall() {
     if (manifest_.sha256.size() != 64) {
         return fail(kNoChecksumMessage);
     }

@@ -52,10 +52,13 @@ class ModelDownloader {
   public:
     ModelDownloader(Manifest manifest, std::filesystem::path modelsFolder, DownloadOptions options);
 
-    // Runs the whole download and verification; the status is "ready" on success.
+    // Runs the whole download and verification; the status is "ready" on success. A
+    // failure is also reported as progress in the failed phase, with its message.
     Result<ModelStatus> download();
 
   private:
+    Result<ModelStatus> fetchAndInstall();
+
     Manifest manifest_;
     std::filesystem::path modelsFolder_;
     DownloadOptions options_;

@@ -22,6 +22,8 @@ const char* phaseName(ModelPhase phase) {
             return "verifying";
         case ModelPhase::Ready:
             return "ready";
+        case ModelPhase::Failed:
+            return "failed";
     }
     return "downloading";
 }
@@ -36,9 +38,13 @@ Json toJson(const ModelStatus& status) {
 }
 
 Json toJson(const ModelProgress& progress) {
-    return Json{{"received", progress.received},
-                {"total", progress.total},
-                {"phase", phaseName(progress.phase)}};
+    Json json{{"received", progress.received},
+              {"total", progress.total},
+              {"phase", phaseName(progress.phase)}};
+    if (progress.phase == ModelPhase::Failed) {
+        json["error"] = progress.error;
+    }
+    return json;
 }
 
 }  // namespace vk

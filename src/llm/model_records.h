@@ -20,12 +20,15 @@ struct ModelStatus {
     std::uint64_t size = 0;
 };
 
-enum class ModelPhase { Downloading, Verifying, Ready };
+// Failed ends a download that did not install the model, so that every window showing
+// its progress learns of the end, not only the one whose request failed.
+enum class ModelPhase { Downloading, Verifying, Ready, Failed };
 
 struct ModelProgress {
     std::uint64_t received = 0;  // bytes on disk so far, a resumed part included
     std::uint64_t total = 0;     // always the manifest's size
     ModelPhase phase = ModelPhase::Downloading;
+    std::string error;  // the download's failure message, for the Failed phase
 };
 
 const char* stateName(ModelState state);
@@ -33,7 +36,7 @@ const char* phaseName(ModelPhase phase);
 
 // {"state","id","version","size","error":null}, in this order.
 Json toJson(const ModelStatus& status);
-// {"received","total","phase"}, in this order.
+// {"received","total","phase"}, in this order, and "error" after them in the failed phase.
 Json toJson(const ModelProgress& progress);
 
 }  // namespace vk

@@ -108,17 +108,21 @@ TEST_F(ModelCommandsTest, DownloadTakesTheSourceFromTheEnvironmentAndBroadcastsP
     testing::ScopedEnv source("VELLUMKITE_MODEL_URL", server.url());
 
     auto result = call("download_model");
-    executor_.drainUntil([&] { return sink_.events.size() >= 2; });
+    executor_.drainUntil([&] { return sink_.events.size() >= 3; });
 
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "The download arrived damaged, so it was deleted. Try again.");
     EXPECT_EQ(server.ranges(), std::vector<std::string>{""});
-    ASSERT_EQ(sink_.events.size(), 2u);
+    ASSERT_EQ(sink_.events.size(), 3u);
     EXPECT_EQ(sink_.events[0].first, "model-progress");
     EXPECT_EQ(sink_.events[0].second["phase"], "downloading");
     EXPECT_EQ(sink_.events[0].second["total"], 2497281120u);
     EXPECT_EQ(sink_.events[1].second.dump(),
               R"({"received":2497281120,"total":2497281120,"phase":"verifying"})");
+    // The part was deleted, so nothing is on disk when the failure is told.
+    EXPECT_EQ(sink_.events[2].second.dump(),
+              R"({"received":0,"total":2497281120,"phase":"failed",)"
+              R"("error":"The download arrived damaged, so it was deleted. Try again."})");
     EXPECT_EQ(call("model_status").value().value["state"], "missing");
 }
 

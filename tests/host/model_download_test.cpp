@@ -160,9 +160,17 @@ TEST_P(ModelDownloadFaults, LeavesTheExpectedFilesAndMessage) {
         }
         EXPECT_FALSE(std::filesystem::exists(files().model));
         EXPECT_FALSE(std::filesystem::exists(files().marker));
+        // The last report ends the download for every window, with the same message.
+        ASSERT_FALSE(progress_.empty());
+        EXPECT_EQ(progress_.back().phase, ModelPhase::Failed);
+        EXPECT_EQ(progress_.back().error, status.error());
+        EXPECT_EQ(progress_.back().received, c.partAfter.value_or(0));
+        EXPECT_EQ(progress_.back().total, kBodySize);
     } else {
         ASSERT_TRUE(status) << status.error();
         EXPECT_EQ(readFile(files().model), body_);
+        ASSERT_FALSE(progress_.empty());
+        EXPECT_EQ(progress_.back().phase, ModelPhase::Ready);
     }
     EXPECT_EQ(waits_, c.waits);
     EXPECT_EQ(server_.ranges(), c.ranges);
@@ -246,7 +254,9 @@ TEST_F(ModelDownloadTest, WrongDigestDeletesThePartAndLeavesTheModelMissing) {
     EXPECT_EQ(status.error(), kDamagedMessage);
     EXPECT_FALSE(std::filesystem::exists(files().part));
     EXPECT_EQ(stateNow(), ModelState::Missing);
-    EXPECT_EQ(progress_.back().phase, ModelPhase::Verifying);
+    ASSERT_GE(progress_.size(), 2u);
+    EXPECT_EQ(progress_[progress_.size() - 2].phase, ModelPhase::Verifying);
+    EXPECT_EQ(progress_.back().phase, ModelPhase::Failed);
 }
 
 TEST_F(ModelDownloadTest, UnreachableSourceIsTriedThreeTimes) {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { findEmails } from "./emails";
 import { detectPersonal, PERSONAL_DETECTORS } from "./personalDetectors";
+import { isPlausible } from "./plausible";
 import { detectSecrets, findCredentialUrls, findJsonWebTokens, SECRET_DETECTORS } from "./secretDetectors";
 import { mergeSpans, type Detector } from "./spans";
 
@@ -180,6 +181,14 @@ const PERSONAL_CASES: Record<string, Case[]> = {
     { text: "build 10.0.19045.3803", found: [] },
     { text: "room 12 34", found: [] },
     { text: "ID12 3456 7890", found: [] },
+    // An IPv4 address, or a date followed by a time of day, is never a phone number.
+    { text: "server 192.168.10.20 is down", found: [] },
+    { text: "met 17.05.2024 10.30 in Bern", found: [] },
+    { text: "met 17.05.2024 10:30 in Bern", found: [] },
+    { text: "ran 2024.05.17 09.05.30", found: [] },
+    // Only a valid address or time counts: these stay phone numbers.
+    { text: "call 300.168.10.20", found: ["300.168.10.20"] },
+    { text: "call 17.05.2024 99.30", found: ["17.05.2024 99.30"] },
   ],
 };
 
@@ -205,6 +214,17 @@ describe("personal detectors", () => {
       expect(valuesOf(detector(PERSONAL_DETECTORS, name), text)).toEqual(found);
     });
   }
+});
+
+describe("the last check on a finder's phone number", () => {
+  it.each([
+    ["020 7946 0018", true],
+    ["+44 20 7946 0018", true],
+    ["192.168.10.20", false],
+    ["17.05.2024 10.30", false],
+  ])("%s: %s", (value, plausible) => {
+    expect(isPlausible(value, "phone")).toBe(plausible);
+  });
 });
 
 describe("merging overlapping detections", () => {

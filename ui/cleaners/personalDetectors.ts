@@ -53,15 +53,41 @@ function isCardNumber(value: string): boolean {
 const DATE_FIRST = /^[0-9]{4}-[0-9]{2}-[0-9]{2}(?![0-9])/;
 const isDigitChar = (char: string | undefined): boolean => char !== undefined && char >= "0" && char <= "9";
 
+/** Whether the text is an IPv4 address: four dot-separated numbers from 0 to 255. */
+export function isIpv4Address(text: string): boolean {
+  const parts = text.split(".");
+  return parts.length === 4 && parts.every((part) => /^[0-9]{1,3}$/.test(part) && Number(part) <= 255);
+}
+
+// A date (17.05.2024, 05/17/24, 2024-05-17), white space, then a time of day (10.30, 10:30:15).
+const DATE_TIME =
+  /^(?:([0-9]{1,2})([./-])([0-9]{1,2})\2(?:[0-9]{4}|[0-9]{2})|[0-9]{4}([./-])([0-9]{1,2})\4([0-9]{1,2}))\s+([0-9]{1,2})[.:]([0-9]{2})(?:[.:][0-9]{2})?(?![0-9])/;
+
+/** The length of the date followed by a time of day that the text starts with, or 0. */
+export function dateTimeLength(text: string): number {
+  const found = DATE_TIME.exec(text);
+  if (!found) return 0;
+  const [, first, , second, , month, day, hour, minute] = found.map(Number);
+  // Day and month in either order (17.05 or 05/17), or year first with month then day.
+  const [low, high] = found[1] !== undefined ? [Math.min(first, second), Math.max(first, second)] : [month, day];
+  const dateOk = low >= 1 && low <= 12 && high >= 1 && high <= 31;
+  return dateOk && hour <= 23 && minute <= 59 ? found[0].length : 0;
+}
+
 /**
  * A phone number has 9 to 15 digits. A match that starts with a date written
- * 2024-05-17 (a date and a time, or two dates) is not one, nor is a dotted number that
- * is part of a longer dotted number, as in the version "10.0.19045.3803".
+ * 2024-05-17 (a date and a time, or two dates) is not one, nor one that lies within a date
+ * followed by a time of day ("17.05.2024 10.30", or "17.05.2024 10" before ":30"), nor an
+ * IPv4 address, nor a dotted number that is part of a longer dotted number, as in the
+ * version "10.0.19045.3803".
  */
 export function isPhoneNumber(value: string, text: string, start: number): boolean {
   const digits = digitsOf(value).length;
   if (digits < 9 || digits > 15) return false;
   if (DATE_FIRST.test(value)) return false;
+  if (isIpv4Address(value)) return false;
+  const dateTime = dateTimeLength(text.slice(start));
+  if (dateTime > 0 && value.length <= dateTime) return false;
   const dottedOnly = /^[0-9.]+$/.test(value);
   if (dottedOnly) {
     const end = start + value.length;

@@ -1,6 +1,7 @@
 // A last check on the model finders' values: a value whose shape cannot be of its kind
 // is dropped rather than hidden, so a confused answer cannot blank out ordinary prose.
 import { countWords } from "../structuring/text";
+import { dateTimeLength, isIpv4Address } from "./personalDetectors";
 
 const MONTH_WORD = /(?<![A-Za-z])(?:jan|feb|mar|apr|may|jun|jul|aug|sept?|oct|nov|dec)[A-Za-z]*(?![A-Za-z])/i;
 const NUMERIC_DATE = /[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4}/;
@@ -11,7 +12,13 @@ const CHECKS: Record<string, (value: string) => boolean> = {
   email: (value) => /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(value),
   phone: (value) => {
     const digits = digitCount(value);
-    return digits >= 7 && digits <= 15 && !/\p{L}\p{L}/u.test(value);
+    return (
+      digits >= 7 &&
+      digits <= 15 &&
+      !/\p{L}\p{L}/u.test(value) &&
+      !isIpv4Address(value) &&
+      dateTimeLength(value) === 0
+    );
   },
   "card number": (value) => {
     const digits = digitCount(value);

@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef } from "react";
+import { keepFocusInside } from "./keepFocusInside";
 import { holdModal } from "./modalState";
 
 interface Props {
@@ -73,20 +74,4 @@ export function ConfirmSheet({ title, body, confirmLabel, cancelLabel = "Cancel"
       </div>
     </div>
   );
-}
-
-function keepFocusInside(event: KeyboardEvent, sheet: HTMLElement | null): void {
-  if (!sheet) return;
-  const focusable = [...sheet.querySelectorAll<HTMLElement>("button:not([disabled]), input, textarea, select, [tabindex='0']")];
-  if (focusable.length === 0) return;
-  const first = focusable[0];
-  const last = focusable[focusable.length - 1];
-  const active = document.activeElement;
-  if (event.shiftKey && (active === first || !sheet.contains(active))) {
-    event.preventDefault();
-    last.focus();
-  } else if (!event.shiftKey && (active === last || !sheet.contains(active))) {
-    event.preventDefault();
-    first.focus();
-  }
 }

@@ -1,12 +1,18 @@
 // How an entry reads as a whole: the totals and plain text the captures store keeps beside
 // its tree (so the timeline can show and search them without re-reading trees), which
-// version of its parts a view uses, its plain text and its title.
+// version of its parts a view uses, its plain text, its title, and the count of a
+// session's areas.
 import type { CaptureEntry, Part, PartsVersion } from "../shared/types";
 import { renderParts } from "./renderParts";
 
 type EntryView = Pick<CaptureEntry, "parts" | "plainText" | "sourceName" | "cleaned">;
 
 export const EMPTY_CAPTURE_TITLE = "Empty capture";
+
+/** A number of areas, as "1 area" or "3 areas". */
+export function areaWord(count: number): string {
+  return `${count} ${count === 1 ? "area" : "areas"}`;
+}
 
 export interface PartTotals {
   words: number;

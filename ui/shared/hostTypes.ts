@@ -81,11 +81,18 @@ export interface ModelStatus {
   error: string | null;
 }
 
-/** The payload of `model-progress`, broadcast while the model downloads. */
-export interface ModelProgress {
+interface ModelProgressCounts {
   /** Bytes of the file on disk so far, a resumed part included. */
   received: number;
   /** Always the model's full size. */
   total: number;
-  phase: "downloading" | "verifying" | "ready";
 }
+
+/**
+ * The payload of `model-progress`, broadcast while the model downloads. A download that
+ * does not end "ready" ends "failed", with the same message its request fails with, so
+ * a window that did not start it learns of the end too.
+ */
+export type ModelProgress =
+  | (ModelProgressCounts & { phase: "downloading" | "verifying" | "ready" })
+  | (ModelProgressCounts & { phase: "failed"; error: string });

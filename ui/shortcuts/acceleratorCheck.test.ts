@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkAccelerator, NEEDS_KEY, NEEDS_MODIFIER_AND_KEY, UNKNOWN_MODIFIER } from "./acceleratorCheck";
+import { checkAccelerator, NEEDS_KEY, NEEDS_MODIFIER_AND_KEY, sameCombination, UNKNOWN_MODIFIER } from "./acceleratorCheck";
 
 describe("checkAccelerator", () => {
   it.each([
@@ -33,5 +33,20 @@ describe("checkAccelerator", () => {
     ["Control+é", 'Key "é" is not supported'],
   ])("rejects %j", (text, message) => {
     expect(checkAccelerator(text)).toBe(message);
+  });
+});
+
+describe("sameCombination", () => {
+  it.each<[string, string, boolean]>([
+    ["Control+Shift+Alt+G", "Control+Alt+Shift+G", true],
+    ["Ctrl+Shift+g", "Control+Shift+G", true],
+    ["CommandOrControl+K", "Control+K", true],
+    ["Super+K", "Command+K", true],
+    ["Option+K", "Alt+K", true],
+    ["Control+Shift+G", "Control+Shift+Alt+G", false],
+    ["Command+K", "Control+K", false],
+    ["Control+Shift+G", "Control+Shift+H", false],
+  ])("%s and %s: %s", (a, b, same) => {
+    expect(sameCombination(a, b)).toBe(same);
   });
 });

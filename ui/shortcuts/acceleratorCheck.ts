@@ -1,6 +1,7 @@
 // Whether an accelerator text ("Control+Shift+G") is one the product can register: one
 // or more modifier names and one key name joined by "+". Names are matched exactly,
-// case included, because the same text is stored, registered and shown.
+// case included, because the same text is stored, registered and shown. And whether two
+// texts name the same keys, as the host decides it.
 
 export const MODIFIER_NAMES: readonly string[] = [
   "Command",
@@ -53,4 +54,35 @@ export function checkAccelerator(text: string): string | null {
   if (MODIFIER_NAMES.includes(key)) return NEEDS_KEY;
   if (!isKeyName(key)) return `Key "${key}" is not supported`;
   return null;
+}
+
+/** What each modifier name holds down; "Command" is the key with the system's logo, as the host registers it. */
+const MODIFIER_MEANING: Record<string, string> = {
+  Command: "super",
+  Cmd: "super",
+  Super: "super",
+  Control: "control",
+  Ctrl: "control",
+  CommandOrControl: "control",
+  CmdOrCtrl: "control",
+  Alt: "alt",
+  Option: "alt",
+  Shift: "shift",
+};
+
+function combination(text: string): string | null {
+  if (checkAccelerator(text) !== null) return null;
+  const pieces = text.split("+").map((piece) => piece.trim());
+  const modifiers = new Set(pieces.slice(0, -1).map((piece) => MODIFIER_MEANING[piece]));
+  return [...[...modifiers].sort(), pieces[pieces.length - 1].toUpperCase()].join("+");
+}
+
+/**
+ * Whether two accelerator texts name one key combination, whatever the order, spelling
+ * ("Ctrl", "Control") or case of their names: only one of two such shortcuts could work.
+ */
+export function sameCombination(a: string, b: string): boolean {
+  if (a.toLowerCase() === b.toLowerCase()) return true;
+  const first = combination(a);
+  return first !== null && first === combination(b);
 }

@@ -43,6 +43,9 @@ describe("recordKey", () => {
     ["Control pressed with nothing reported", press("Control", "ControlLeft"), ["Control"]],
     ["the Meta key with Alt", press("Meta", "MetaLeft", "alt"), ["Alt", "Command"]],
     ["the Super key as WebKitGTK names it", press("Super", "OSLeft"), ["Command"]],
+    // The standard X keymap: Alt after Shift gives Meta, with the meta flag on its own press.
+    ["Alt pressed after Shift, by its place", press("Meta", "AltLeft", "shift", "meta"), ["Alt", "Shift"]],
+    ["Caps Lock made Control, by its symbol", press("Control", "CapsLock"), ["Control"]],
   ])("shows only modifiers for %s", (_, key, held) => {
     expect(recordKey(key)).toEqual({ kind: "modifiers", held });
   });

@@ -1,7 +1,9 @@
 // Turns one key press, as the page sees it, into what a shortcut recorder does with it:
 // stop, show the modifiers held so far, or take a whole accelerator text. Keys are named
 // from the physical key where a held Shift would change the character (Shift+1 is "1",
-// not "!"), so the text names the keys the user pressed.
+// not "!"), and a modifier key by its place on the keyboard rather than by the symbol it
+// gives (on the standard X keymap Shift+Alt gives Meta), so the text names the keys the
+// user pressed.
 
 /** The parts of a keyboard event the recorder reads. */
 export interface KeyPress {
@@ -25,7 +27,21 @@ export type RecordedKey =
   /** A whole accelerator text, still to be checked. */
   | { kind: "accelerator"; text: string };
 
-/** What the pressed key itself adds when it is a modifier key. */
+/** The modifier keys by their place on the keyboard. */
+const MODIFIER_CODES: Record<string, Modifier> = {
+  ControlLeft: "Control",
+  ControlRight: "Control",
+  ShiftLeft: "Shift",
+  ShiftRight: "Shift",
+  AltLeft: "Alt",
+  AltRight: "Alt",
+  MetaLeft: "Command",
+  MetaRight: "Command",
+  OSLeft: "Command",
+  OSRight: "Command",
+};
+
+/** A modifier by the symbol a key gives, for keys that are not where modifiers usually are (Caps Lock made Control). */
 const MODIFIER_KEYS: Record<string, Modifier> = {
   Control: "Control",
   Shift: "Shift",
@@ -57,9 +73,12 @@ const PUNCTUATION_CODES: Record<string, string> = {
   Backslash: "\\",
 };
 
-/** The modifier a key holds down, or null for any other key. */
-export function modifierOfKey(key: string): Modifier | null {
-  return MODIFIER_KEYS[key] ?? null;
+/**
+ * The modifier a key holds down, or null for any other key: the physical key decides, and
+ * the symbol only for a key that is not one of the usual modifier keys.
+ */
+export function modifierOfKey(press: Pick<KeyPress, "key" | "code">): Modifier | null {
+  return MODIFIER_CODES[press.code] ?? MODIFIER_KEYS[press.key] ?? null;
 }
 
 /**
@@ -69,12 +88,20 @@ export function modifierOfKey(key: string): Modifier | null {
  * from the event alone, which stays right when their releases go to another program.
  */
 export function heldModifiers(press: KeyPress, commandDown = false, order: readonly Modifier[] = HELD_ORDER): Modifier[] {
+  const own = modifierOfKey(press);
+  // A modifier key's own press carries the flag of the symbol it gives: Alt pressed after
+  // Shift gives Meta and sets the meta flag, though no Command key is down.
+  const symbol = MODIFIER_KEYS[press.key];
+  const borrowed = symbol !== undefined && symbol !== own ? symbol : null;
+  const flags: [boolean, Modifier][] = [
+    [press.metaKey, "Command"],
+    [press.ctrlKey, "Control"],
+    [press.altKey, "Alt"],
+    [press.shiftKey, "Shift"],
+  ];
   const held = new Set<Modifier>();
-  if (press.metaKey || commandDown) held.add("Command");
-  if (press.ctrlKey) held.add("Control");
-  if (press.altKey) held.add("Alt");
-  if (press.shiftKey) held.add("Shift");
-  const own = modifierOfKey(press.key);
+  for (const [on, modifier] of flags) if (on && modifier !== borrowed) held.add(modifier);
+  if (commandDown) held.add("Command");
   if (own) held.add(own);
   return order.filter((modifier) => held.has(modifier));
 }
@@ -100,7 +127,7 @@ export function recordKey(press: KeyPress, commandDown = false): RecordedKey {
   if (press.key === "Escape" || (press.key === "Backspace" && !has("Control") && !has("Command") && !has("Alt"))) {
     return { kind: "cancel" };
   }
-  if (modifierOfKey(press.key)) return { kind: "modifiers", held };
+  if (modifierOfKey(press)) return { kind: "modifiers", held };
   const modifiers = heldModifiers(press, commandDown, ACCELERATOR_ORDER);
   return { kind: "accelerator", text: [...modifiers, keyName(press)].join("+") };
 }

@@ -17,6 +17,73 @@ struct ItemData {
     std::string id;
 };
 
+// An AppIndicator whose fallback status icon, for desktops without a StatusNotifier host,
+// is made here. The library's own fallback names its icon once the icon is already in an
+// XEmbed tray, which hides the icon's window and shows it again; GDK then thaws that
+// window's updates once more than it froze them and prints a Gdk-CRITICAL on every start.
+// This icon is made with its title and image, is never renamed, and stays embedded.
+struct TrayIndicator {
+    AppIndicator parent;
+};
+
+struct TrayIndicatorClass {
+    AppIndicatorClass parent_class;
+};
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+void popUpMenu(GtkStatusIcon* icon, guint button, guint32 time, AppIndicator* indicator) {
+    if (GtkMenu* menu = app_indicator_get_menu(indicator)) {
+        gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
+    }
+}
+
+GtkStatusIcon* makeStatusIcon(AppIndicator* indicator) {
+    const char* folder = app_indicator_get_icon_theme_path(indicator);
+    const char* name = app_indicator_get_icon(indicator);
+    const std::string file = (std::filesystem::path(folder != nullptr ? folder : "") /
+                              (std::string(name != nullptr ? name : kIconName) + ".png"))
+                                 .string();
+    GtkStatusIcon* icon = gtk_status_icon_new_from_file(file.c_str());
+    if (const char* title = app_indicator_get_title(indicator); title != nullptr) {
+        gtk_status_icon_set_title(icon, title);
+        gtk_status_icon_set_tooltip_text(icon, title);
+    }
+    // A left click opens the menu as well as the usual right click.
+    g_signal_connect(icon, "activate", G_CALLBACK(+[](GtkStatusIcon* self, gpointer user) {
+                         popUpMenu(self, 1, gtk_get_current_event_time(),
+                                   static_cast<AppIndicator*>(user));
+                     }),
+                     indicator);
+    g_signal_connect(icon, "popup-menu",
+                     G_CALLBACK(+[](GtkStatusIcon* self, guint button, guint time, gpointer user) {
+                         popUpMenu(self, button, time, static_cast<AppIndicator*>(user));
+                     }),
+                     indicator);
+    return icon;
+}
+
+// A StatusNotifier host appeared: the indicator shows there instead.
+void dropStatusIcon(AppIndicator* indicator, GtkStatusIcon* icon) {
+    g_signal_handlers_disconnect_by_data(icon, indicator);
+    gtk_status_icon_set_visible(icon, FALSE);
+    g_object_unref(icon);
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+GType trayIndicatorType() {
+    static const GType type = g_type_register_static_simple(
+        APP_INDICATOR_TYPE, "VellumkiteTrayIndicator", sizeof(TrayIndicatorClass),
+        [](gpointer klass, gpointer) {
+            auto* indicatorClass = static_cast<AppIndicatorClass*>(klass);
+            indicatorClass->fallback = makeStatusIcon;
+            indicatorClass->unfallback = dropStatusIcon;
+        },
+        sizeof(TrayIndicator), nullptr, GTypeFlags{});
+    return type;
+}
+
 }  // namespace
 
 IndicatorTray::~IndicatorTray() {
@@ -72,8 +139,9 @@ Result<void> IndicatorTray::create(const TraySpec& def,
     }
     gtk_widget_show_all(menu_);
 
-    indicator_ = app_indicator_new_with_path(
-        def.id.c_str(), kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconFolder_.c_str());
+    indicator_ = static_cast<AppIndicator*>(
+        g_object_new(trayIndicatorType(), "id", def.id.c_str(), "category", "ApplicationStatus",
+                     "icon-name", kIconName, "icon-theme-path", iconFolder_.c_str(), nullptr));
     if (indicator_ == nullptr) {
         return fail("cannot create the tray icon");
     }

@@ -211,6 +211,27 @@ struct WebViewWindows::Window {
         drag = nullptr;
     }
 
+    // WebKit runs the file chooser itself. Some window managers leave no window with the
+    // keyboard once a dialog closes (Openbox does so for these windows), and keys such as
+    // Ctrl+O went nowhere until the user clicked the page; so the window takes the
+    // keyboard back when WebKit lets the finished request go.
+    static gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request,
+                                     gpointer self) {
+        GtkWidget* widget = static_cast<Window*>(self)->widget;
+        if (widget != nullptr) {
+            g_object_weak_ref(
+                G_OBJECT(request),
+                [](gpointer data, GObject*) {
+                    GObjectPtr<GtkWidget> kept(static_cast<GtkWidget*>(data));
+                    if (gtk_widget_get_visible(kept.get())) {
+                        gtk_window_present(GTK_WINDOW(kept.get()));
+                    }
+                },
+                g_object_ref(widget));
+        }
+        return FALSE;  // WebKit shows its own dialog
+    }
+
     static void onDestroy(GtkWidget*, gpointer data) {
         auto* self = static_cast<Window*>(data);
         self->widget = nullptr;  // already on its way out
@@ -277,6 +298,8 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     g_object_unref(settings);
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(refuseForeignNavigation), nullptr);
     g_signal_connect(window->view, "create", G_CALLBACK(refuseNewWindow), nullptr);
+    g_signal_connect(window->view, "run-file-chooser", G_CALLBACK(Window::onRunFileChooser),
+                     window.get());
     g_signal_connect(window->view, "button-press-event", G_CALLBACK(Window::onButtonPress),
                      window.get());
     g_signal_connect(window->view, "button-release-event", G_CALLBACK(Window::onButtonRelease),

@@ -62,11 +62,11 @@ xdotool key ctrl+shift+g
 assert_dimmed_once 2 "the shortcut pressed over an open overlay"
 
 # An area without text (right of the main window) gives the error card; "Try again" is its
-# first button.
+# first button and has the keyboard, so Enter presses it.
 xdotool mousemove 1160 100 mousedown 1 mousemove 1200 200 mousemove 1260 400 mouseup 1
 wait_for_log 'command capture_selection' 30 || fail "the drag was not read"
 sleep 1.5
-xdotool mousemove 300 300 key Tab Return
+xdotool mousemove 300 300 key Return
 assert_dimmed_once 3 "Try again"
 
 xdotool key Escape

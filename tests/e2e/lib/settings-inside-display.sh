@@ -63,6 +63,17 @@ xdotool key ctrl+shift+g
 sleep 2
 [ -z "$(visible_windows 'Vellumkite capture')" ] || fail "the old capture shortcut still opens the overlay"
 
+# Record the collect shortcut with Shift pressed before Alt: on the standard X keymap that
+# Alt gives the Meta symbol, which must not be taken for a Command key.
+read -r _ top right bottom < <(wait_for_text_box "$main" '^Collect.session') || fail "the settings page shows no collect shortcut"
+xdotool mousemove --window "$main" $((controls_right - 40)) $(((top + bottom) / 2)) click 1
+wait_for_log_count 'command pause_shortcuts ok' 2 10 || fail "recording the collect shortcut did not suspend the shortcuts"
+xdotool keydown shift keydown alt keydown ctrl key g keyup ctrl keyup alt keyup shift
+for _ in $(seq 50); do [ "$(sql "select value from settings where key = 'collectShortcut'")" = Control+Alt+Shift+G ] && break; sleep 0.2; done
+stored=$(sql "select value from settings where key = 'collectShortcut'")
+[ "$stored" = Control+Alt+Shift+G ] || fail "Shift, Alt, Control and G were stored as '$stored'"
+echo "ok: Shift pressed before Alt records Control+Alt+Shift+G"
+
 # Start at login: the switch adds the autostart entry and removes it again.
 entry=$APP_WORK/config/autostart/com.vellumkite.app.desktop
 xdotool mousemove --window "$main" 500 400

@@ -20,4 +20,7 @@ wait_for_window 'Vellumkite Documents' >/dev/null || fail "Open Document… open
 
 tray_choose -1  # Quit Vellumkite
 wait_for_exit 20
-echo "ok: tray entries, one main window that follows navigate, quit with exit code 0"
+# The icon sits in an XEmbed tray here (no StatusNotifier host): GTK and GLib had nothing to
+# complain about from start to quit.
+! grep -E 'CRITICAL \*\*' "$APP_LOG" || fail "the application printed critical warnings"
+echo "ok: tray entries, one main window that follows navigate, quit with exit code 0, no critical warnings"

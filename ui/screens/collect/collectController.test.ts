@@ -303,4 +303,30 @@ describe("CollectController discarding", () => {
     expect(closeWindow).toHaveBeenCalledWith("collect");
     expect(controller.getState()).toMatchObject({ discardAsked: false, parts: [] });
   });
+
+  it("keeps the window open with its areas and the failure when the entry cannot be deleted", async () => {
+    let refuseDelete = true;
+    const locked: Database = {
+      select: (query, values) => db.select(query, values),
+      execute: (query, values) =>
+        refuseDelete && query.startsWith("DELETE") ? Promise.reject(new DatabaseError("database is locked")) : db.execute(query, values),
+    };
+    const { controller, closeWindow } = collectWith({}, locked);
+    await controller.add(ALPHA);
+    await controller.add(BRAVO);
+    controller.askDiscard();
+    await controller.discard();
+
+    expect(closeWindow).not.toHaveBeenCalled();
+    expect(lastToast()).toMatchObject({ tone: "err", text: "Couldn't save the session: database is locked" });
+    expect(controller.getState().parts).toEqual([ALPHA, BRAVO]);
+    expect(sessions()).toMatchObject([{ titles: ["Alpha", "Bravo"] }]);
+
+    // Asked again once the database answers, the discard goes through.
+    refuseDelete = false;
+    controller.askDiscard();
+    await controller.discard();
+    expect(sessions()).toEqual([]);
+    expect(closeWindow).toHaveBeenCalledWith("collect");
+  });
 });

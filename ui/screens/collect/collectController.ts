@@ -5,7 +5,7 @@
 import { activeCleaners, cleanParts, throwIfAborted } from "../../cleaners";
 import { showToast } from "../../components/toasts";
 import { copyCaptures } from "../../render/copyCaptures";
-import { captureTitle, partTotals } from "../../render/entryViews";
+import { areaWord, captureTitle, partTotals } from "../../render/entryViews";
 import { outputFormat } from "../../render/formats";
 import { renderParts } from "../../render/renderParts";
 import { errorText } from "../../shared/errorText";
@@ -46,10 +46,6 @@ const START: CollectState = {
 
 /** The longest piece of an area's text that its list item shows after the title. */
 export const AREA_TEXT_LIMIT = 160;
-
-export function areaWord(count: number): string {
-  return `${count} ${count === 1 ? "area" : "areas"}`;
-}
 
 /** An area as its list item shows it: the title, and the rest of its plain text after it. */
 export function areaView(part: Part): { title: string; rest: string } {
@@ -196,25 +192,28 @@ export class CollectController {
   setFormat(format: FormatId): Promise<void> {
     if (format === this.state.format) return Promise.resolve();
     this.set({ format });
-    return this.state.parts.length > 0 ? this.writeSession() : Promise.resolve();
+    return this.state.parts.length > 0 ? this.writeSession().then(() => undefined) : Promise.resolve();
   }
 
   chooseCleaners(list: readonly CleanerId[]): void {
     this.cleaning.choose(list).catch((failure: unknown) => showToast(errorText(failure), { tone: "err" }));
   }
 
-  private change(parts: Part[]): Promise<void> {
+  private async change(parts: Part[]): Promise<void> {
     this.set({ parts });
-    return this.writeSession();
+    await this.writeSession();
   }
 
-  /** Writes the list and format as they are now, after every write asked for before. */
-  private writeSession(): Promise<void> {
+  /**
+   * Writes the list and format as they are now, after every write asked for before;
+   * resolves to whether the write succeeded.
+   */
+  private writeSession(): Promise<boolean> {
     const { parts, format } = this.state;
     return this.writes.run(async () => {
       await this.opening;
       const db = this.db;
-      if (!db) return;
+      if (!db) return false;
       try {
         if (parts.length === 0) {
           if (this.sessionId !== null) await deleteCapture(db, this.sessionId);
@@ -228,9 +227,11 @@ export class CollectController {
         this.stored = parts.length > 0 ? parts : null;
         this.set({ unsaved: false });
         this.deps.emit("captures-changed");
+        return true;
       } catch (failure) {
         this.set({ unsaved: true });
         showToast(`Couldn't save the session: ${errorText(failure)}`, { tone: "err" });
+        return false;
       }
     });
   }
@@ -306,12 +307,23 @@ export class CollectController {
     this.set({ discardAsked: false });
   }
 
-  /** Empties the list, which deletes the session entry, then closes the window. */
+  /**
+   * Empties the list, which deletes the session entry, then closes the window. When the
+   * entry could not be deleted it is still in Captures with its areas: the window stays
+   * open with them and the failure, so the user can discard again or keep them.
+   */
   async discard(): Promise<void> {
     this.cleaning.stop();
-    this.set({ discardAsked: false });
-    await this.change([]);
-    await this.close();
+    const areas = this.state.parts;
+    this.set({ discardAsked: false, parts: [] });
+    if (await this.writeSession()) {
+      await this.close();
+      return;
+    }
+    // Areas that arrived meanwhile join the ones the entry still holds, and are written.
+    const arrived = this.state.parts;
+    this.set({ parts: [...areas, ...arrived] });
+    if (arrived.length > 0) await this.writeSession();
   }
 
   /** Closes the window once the writes asked for have finished; the entry stays. */

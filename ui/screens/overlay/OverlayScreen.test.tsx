@@ -158,6 +158,12 @@ describe("OverlayScreen cards", () => {
     expect(h.host.captureSelection).toHaveBeenCalledWith({ x: 10, y: 20, w: 300, h: 100, viewWidth: 1024 });
     expect(within(card).getByRole("heading").textContent).toBe("Couldn't read this area");
     expect(within(card).getByText("No screenshot is held")).toBeTruthy();
+    // The card has the keyboard: Enter presses "Try again", and Tab goes round its buttons.
+    const tryAgain = within(card).getByRole("button", { name: "Try again" });
+    expect(document.activeElement).toBe(tryAgain);
+    act(() => within(card).getByRole("button", { name: "Close" }).focus());
+    fireEvent.keyDown(window, { key: "Tab" });
+    expect(document.activeElement).toBe(tryAgain);
 
     fireEvent.click(within(card).getByRole("button", { name: "Try again" }));
     expect(h.host.startCapture).toHaveBeenCalledWith("single");
@@ -176,6 +182,7 @@ describe("OverlayScreen cards", () => {
         "Vellumkite needs its reading model before it can capture. It's a one-time download that runs on this device.",
       ),
     ).toBeTruthy();
+    expect(document.activeElement).toBe(within(card).getByRole("button", { name: "Set it up" }));
     fireEvent.click(within(card).getByRole("button", { name: "Not now" }));
     expect(h.host.closeOverlay).toHaveBeenCalledTimes(1);
 

@@ -8,6 +8,7 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from "react";
 import type { CaptureMode } from "../../shared/hostTypes";
+import { keepFocusInside } from "../../components/keepFocusInside";
 import { KeyCaps } from "../../components/KeyCaps";
 import { Spinner } from "../../components/Spinner";
 import { StateMessage } from "../../components/StateMessage";
@@ -66,6 +67,11 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
   const live = useRef(true);
   const clock = useMemo(() => new ModelClock(deps.ticker), [deps.ticker]);
   useEffect(() => () => clock.stop(), [clock]);
+  // A card takes the keyboard at once: Enter presses its first button, Tab moves on.
+  const card = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (state.name === "error" || state.name === "no-model") card.current?.querySelector("button")?.focus();
+  }, [state]);
 
   const setState = useCallback((next: OverlayState) => {
     stateRef.current = next;
@@ -126,6 +132,8 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      // A card's buttons are all there is to reach: Tab goes round them.
+      if (event.key === "Tab" && card.current) keepFocusInside(event, card.current);
       const action = keyAction(event, stateRef.current.name, selectionRef.current, pageView());
       if (!action) return;
       if (action.kind === "close") {
@@ -244,7 +252,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
       </div>
       {state.name === "no-model" && (
         <div className="overlay-card-layer">
-          <div className="overlay-card">
+          <div className="overlay-card" ref={card}>
             <StateMessage
               role="alert"
               icon="download"
@@ -258,7 +266,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
       )}
       {state.name === "error" && (
         <div className="overlay-card-layer">
-          <div className="overlay-card">
+          <div className="overlay-card" ref={card}>
             <StateMessage
               role="alert"
               headline={state.headline}

@@ -132,6 +132,16 @@ describe("the shortcut recorder", () => {
       "Command+Shift+K",
       ["Super", "Shift", "K"],
     ],
+    [
+      "Shift, then Super, then K as Command+Shift+K",
+      [
+        key({ key: "Shift", code: "ShiftLeft", shiftKey: true }),
+        key({ key: "Super", code: "OSLeft", shiftKey: true }),
+        key({ key: "K", code: "KeyK", shiftKey: true }),
+      ],
+      "Command+Shift+K",
+      ["Super", "Shift", "K"],
+    ],
   ])("records %s, registers it with the collect shortcut, stores both and tells the other windows once", async (_, presses, accelerator, shown) => {
     const { db, commands, emit } = await show();
     const button = startRecording("Capture");
@@ -145,6 +155,35 @@ describe("the shortcut recorder", () => {
     expect(await readSetting(db, "captureShortcut")).toBe(accelerator);
     expect(await readSetting(db, "collectShortcut")).toBe("Control+Shift+Alt+G");
     expect(emit).toHaveBeenCalledTimes(1);
+  });
+
+  // The presses WebKitGTK sends on the standard X keymap for Control, Shift and Alt held in
+  // each order and then G, as "key/code/flags" (C ctrl, A alt, S shift, M meta). Alt after
+  // Shift gives the Meta symbol, and the meta flag on that press alone.
+  it.each([
+    ["Control, Shift, Alt", "Control/ControlLeft/C Shift/ShiftLeft/CS Meta/AltLeft/CSM G/KeyG/CAS"],
+    ["Control, Alt, Shift", "Control/ControlLeft/C Alt/AltLeft/CA Shift/ShiftLeft/CAS G/KeyG/CAS"],
+    ["Shift, Control, Alt", "Shift/ShiftLeft/S Control/ControlLeft/CS Meta/AltLeft/CSM G/KeyG/CAS"],
+    ["Shift, Alt, Control", "Shift/ShiftLeft/S Meta/AltLeft/SM Control/ControlLeft/CAS G/KeyG/CAS"],
+    ["Alt, Control, Shift", "Alt/AltLeft/A Control/ControlLeft/CA Shift/ShiftLeft/CAS G/KeyG/CAS"],
+    ["Alt, Shift, Control", "Alt/AltLeft/A Shift/ShiftLeft/AS Control/ControlLeft/CAS G/KeyG/CAS"],
+  ])("records the default collect shortcut typed as %s without a Command key", async (_, presses) => {
+    const { commands } = await show({ stored: { collectShortcut: "Control+Shift+F" } });
+    const button = startRecording("Collect");
+    const events = presses.split(" ").map((press) => {
+      const [key, code, flags] = press.split("/");
+      return { key, code, ctrlKey: flags.includes("C"), altKey: flags.includes("A"), shiftKey: flags.includes("S"), metaKey: flags.includes("M") };
+    });
+    // While only modifiers are down, the caps show the keys pressed so far.
+    const capOf: Record<string, string> = { ControlLeft: "Ctrl", AltLeft: "Alt", ShiftLeft: "Shift" };
+    const down: string[] = [];
+    for (const event of events.slice(0, -1)) {
+      fireEvent.keyDown(button, event);
+      down.push(capOf[event.code]);
+      expect(caps(button)).toEqual([...["Ctrl", "Alt", "Shift"].filter((cap) => down.includes(cap)), "…"]);
+    }
+    fireEvent.keyDown(button, events[events.length - 1]);
+    await waitFor(() => expect(commands("set_shortcuts")).toEqual([{ capture: "Control+Shift+G", collect: "Control+Alt+Shift+G" }]));
   });
 
   it("shows modifiers alone with +…, keeps recording, and on Escape registers the old pair again", async () => {
@@ -197,13 +236,6 @@ describe("the shortcut recorder", () => {
       { action: "capture", accelerator: "Control+Alt+H", reason: "BadAccess: another client holds this key" },
       "Capture shortcut Control+Alt+H isn't available: BadAccess: another client holds this key. Pick another.",
     ],
-    [
-      "the capture shortcut again",
-      "Collect",
-      { key: "G", code: "KeyG", ctrlKey: true, shiftKey: true },
-      { action: "collect", accelerator: "Control+Shift+G", reason: "it's already your Capture shortcut" },
-      "Collect shortcut Control+Shift+G isn't available: it's already your Capture shortcut. Pick another.",
-    ],
   ])("reports a shortcut %s, registers and shows the previous pair, and stores nothing", async (_, label, press, conflict, line) => {
     const { db, commands, emit } = await show({
       replies: {
@@ -220,6 +252,45 @@ describe("the shortcut recorder", () => {
     expect(caps(recorder("Capture"))).toEqual(["Ctrl", "Shift", "G"]);
     expect(caps(recorder("Collect"))).toEqual(["Ctrl", "Shift", "Alt", "G"]);
     expect(await readSetting(db, label === "Capture" ? "captureShortcut" : "collectShortcut")).toBeNull();
+    expect(emit).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, "Capture" | "Collect", Partial<KeyboardEventInit>, string, string]>([
+    [
+      "Capture, given the collect shortcut's keys in another order",
+      "Capture",
+      { key: "G", code: "KeyG", ctrlKey: true, altKey: true, shiftKey: true },
+      "Capture text",
+      "Capture shortcut Control+Alt+Shift+G isn't available: it's already your Collect shortcut. Pick another.",
+    ],
+    [
+      "Collect, given the capture shortcut's keys",
+      "Collect",
+      { key: "g", code: "KeyG", ctrlKey: true, shiftKey: true },
+      "Collect session",
+      "Collect shortcut Control+Shift+G isn't available: it's already your Capture shortcut. Pick another.",
+    ],
+  ])("refuses %s under the row being recorded, and keeps the pair that works", async (_, label, press, row, line) => {
+    const { db, commands, emit } = await show({
+      replies: {
+        // As the host answers a pair that names one combination twice.
+        set_shortcuts: (args) =>
+          args.capture === "Control+Shift+G" && args.collect === "Control+Shift+Alt+G"
+            ? []
+            : [{ action: "collect", accelerator: args.collect, reason: "it's already your Capture shortcut" }],
+      },
+    });
+    const button = startRecording(label);
+    fireEvent.keyDown(button, { code: "", ...press } as KeyboardEventInit);
+
+    const alert = await within(rowOf(row)).findByRole("alert");
+    expect(alert.textContent).toBe(line);
+    expect(screen.getAllByRole("alert")).toEqual([alert]);
+    await waitFor(() => expect(commands("set_shortcuts")).toEqual([{ capture: "Control+Shift+G", collect: "Control+Shift+Alt+G" }]));
+    expect(caps(recorder("Capture"))).toEqual(["Ctrl", "Shift", "G"]);
+    expect(caps(recorder("Collect"))).toEqual(["Ctrl", "Shift", "Alt", "G"]);
+    expect(await readSetting(db, "captureShortcut")).toBeNull();
+    expect(await readSetting(db, "collectShortcut")).toBeNull();
     expect(emit).not.toHaveBeenCalled();
   });
 
@@ -435,6 +506,19 @@ describe("the reading model", () => {
     expect(screen.queryByRole("button", { name: "Resume download" })).toBeNull();
     act(() => deliverEvent("model-progress", { received: SIZE, total: SIZE, phase: "ready" }));
     expect(await screen.findByText("Installed and verified")).toBeTruthy();
+  });
+
+  it("shows the failure of a download that another window started, with Try again", async () => {
+    const { commands } = await show({ replies: { model_status: () => status("missing") } });
+    act(() => deliverEvent("model-progress", { received: 2_000_000_000, total: SIZE, phase: "verifying" }));
+    expect(screen.getByRole("progressbar", { name: "Model download" })).toBeTruthy();
+    const message = "The download arrived damaged, so it was deleted. Try again.";
+    act(() => deliverEvent("model-progress", { received: 0, total: SIZE, phase: "failed", error: message }));
+
+    expect(screen.queryByRole("progressbar")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe(message);
+    expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
+    await waitFor(() => expect(commands("model_status")).toHaveLength(2));
   });
 });
 

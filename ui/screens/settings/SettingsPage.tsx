@@ -13,7 +13,7 @@ import { CleanerChecklist } from "../shared/CleanerChecklist";
 import { gigabytes } from "../shared/gigabytes";
 import { hostSettingsDeps, type SettingsDeps } from "./deps";
 import { PrivacySheet } from "./PrivacySheet";
-import { downloadBusy, downloadPercent, SettingsController, type SettingsState } from "./settingsController";
+import { downloadBusy, downloadPercent, SettingsController, type SettingsState, type ShortcutAction } from "./settingsController";
 import { ShortcutRecorder } from "./ShortcutRecorder";
 import { WAYLAND_SHORTCUTS_NOTE, isLimitedSession } from "../shared/SessionNotice";
 import "./settings.css";
@@ -47,14 +47,17 @@ interface RowProps {
   children?: ReactNode;
   /** The control goes under the text rather than beside it. */
   stacked?: boolean;
+  /** What went wrong with this row's setting, under its text. */
+  problem?: ReactNode;
 }
 
-function Row({ label, hint, children, stacked }: RowProps) {
+function Row({ label, hint, children, stacked, problem }: RowProps) {
   return (
     <div className={`settings-row${stacked ? " is-stacked" : ""}`}>
       <div className="settings-row-text">
         <div className="settings-row-label">{label}</div>
         {hint !== undefined && <p className="settings-row-hint">{hint}</p>}
+        {problem}
       </div>
       {children !== undefined && <div className="settings-row-control">{children}</div>}
     </div>
@@ -102,7 +105,7 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
   return (
     <>
       <Group title="Shortcuts">
-        <Row label="Capture text" hint="Drag over anything on screen.">
+        <Row label="Capture text" hint="Drag over anything on screen." problem={<ShortcutFailures state={state} action="capture" />}>
           <ShortcutRecorder
             label="Capture"
             accelerator={settings.captureShortcut}
@@ -112,7 +115,11 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
             onCancel={() => void controller.cancelRecording()}
           />
         </Row>
-        <Row label="Collect session" hint="Gather several areas into one document.">
+        <Row
+          label="Collect session"
+          hint="Gather several areas into one document."
+          problem={<ShortcutFailures state={state} action="collect" />}
+        >
           <ShortcutRecorder
             label="Collect"
             accelerator={settings.collectShortcut}
@@ -124,11 +131,6 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
         </Row>
       </Group>
       {isLimitedSession(state.app) && <p className="hint settings-session-note">{WAYLAND_SHORTCUTS_NOTE}</p>}
-      {state.shortcutFailures.map((failure) => (
-        <p key={failure.action} className="field-error settings-failure" role="alert">
-          {`${failure.action === "capture" ? "Capture" : "Collect"} shortcut ${failure.accelerator} isn't available: ${failure.reason}. Pick another.`}
-        </p>
-      ))}
 
       <Group title="Copying">
         <Row label="Copy new captures as" hint={outputFormat(settings.defaultFormat).description}>
@@ -232,6 +234,17 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
       {state.privacyOpen && <PrivacySheet os={os} onClose={() => controller.closePrivacy()} />}
     </>
   );
+}
+
+/** The shortcuts of one action that the last registration could not have. */
+function ShortcutFailures({ state, action }: { state: SettingsState; action: ShortcutAction }) {
+  return state.shortcutFailures
+    .filter((failure) => failure.action === action)
+    .map((failure) => (
+      <p key={failure.accelerator} className="field-error settings-failure" role="alert">
+        {`${action === "capture" ? "Capture" : "Collect"} shortcut ${failure.accelerator} isn't available: ${failure.reason}. Pick another.`}
+      </p>
+    ));
 }
 
 function ModelGroup({ controller, state }: { controller: SettingsController; state: SettingsState }) {

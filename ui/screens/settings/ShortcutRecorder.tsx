@@ -56,7 +56,7 @@ export function ShortcutRecorder({ label, accelerator, os, onStart, onCommit, on
     if (!active.current) return;
     event.preventDefault();
     event.stopPropagation();
-    if (modifierOfKey(event.key) === "Command") commandDown.current = true;
+    if (modifierOfKey(event) === "Command") commandDown.current = true;
     const recorded = recordKey(event, commandDown.current);
     if (recorded.kind === "cancel") {
       button.current?.blur();
@@ -79,7 +79,7 @@ export function ShortcutRecorder({ label, accelerator, os, onStart, onCommit, on
     event.preventDefault();
     event.stopPropagation();
     // The system may still count the released key as held in this event.
-    const released = modifierOfKey(event.key);
+    const released = modifierOfKey(event);
     if (released === "Command") commandDown.current = false;
     const { ctrlKey, altKey, shiftKey, metaKey } = event;
     setHeld(heldModifiers({ key: "", code: "", ctrlKey, altKey, shiftKey, metaKey }, commandDown.current).filter((held) => held !== released));

@@ -5,7 +5,7 @@
 import { errorText } from "../../shared/errorText";
 import type { AppInfo, ModelProgress, ModelStatus, ShortcutConflict } from "../../shared/hostTypes";
 import type { CleanerId, FormatId } from "../../shared/types";
-import { checkAccelerator } from "../../shortcuts/acceleratorCheck";
+import { checkAccelerator, sameCombination } from "../../shortcuts/acceleratorCheck";
 import { countExpired, deleteAllCaptures, sweepExpired } from "../../store/captures";
 import type { Database } from "../../store/database";
 import { readSettings, writeSetting, type RetentionDays, type Settings } from "../../store/settings";
@@ -103,6 +103,13 @@ export class SettingsController {
     const current = () => ticket === this.opening;
     this.stopProgress?.();
     this.stopProgress = this.deps.onModelProgress((progress) => {
+      if (progress.phase === "failed") {
+        // Whichever window ran it, the download is over: its failure shows here with the
+        // button to start again, and the status says whether a part is left to resume.
+        this.update({ progress: null, downloadError: progress.error });
+        this.refreshModel();
+        return;
+      }
       this.update({ progress });
       // A download that another window ran has ended: the model may be ready now.
       if (progress.phase === "ready") this.refreshModel();
@@ -162,14 +169,23 @@ export class SettingsController {
     return this.queueShortcutWork(async () => {
       const settings = this.state.settings;
       if (!settings) return;
-      await this.applyShortcuts({ ...pairOf(settings), [action]: accelerator });
+      await this.applyShortcuts({ ...pairOf(settings), [action]: accelerator }, action);
     });
   }
 
-  private async applyShortcuts(pair: ShortcutPair): Promise<void> {
+  /** Registers a pair in which the shortcut of `changed` is new. */
+  private async applyShortcuts(pair: ShortcutPair, changed: ShortcutAction): Promise<void> {
     const db = this.connection;
     if (!db || checkAccelerator(pair.capture) !== null || checkAccelerator(pair.collect) !== null) {
       // Nothing to register: end the suspension with the pair that works.
+      await this.restoreLastGood();
+      return;
+    }
+    if (sameCombination(pair.capture, pair.collect)) {
+      // The new shortcut is the one the other row already has: it is the new one that
+      // cannot be had, so the failure belongs under the row being recorded.
+      const other = changed === "capture" ? "Collect" : "Capture";
+      this.update({ shortcutFailures: [{ action: changed, accelerator: pair[changed], reason: `it's already your ${other} shortcut` }] });
       await this.restoreLastGood();
       return;
     }

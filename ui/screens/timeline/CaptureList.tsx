@@ -5,6 +5,7 @@
 // rest once those are on the screen.
 import { forwardRef, memo, useEffect, useMemo, useState, type MouseEvent } from "react";
 import { Icon } from "../../components/Icon";
+import { areaWord } from "../../render/entryViews";
 import type { CaptureListItem } from "../../store/captures";
 import type { ClickModifiers } from "./selection";
 import { groupByDay, timeLabel } from "./timeLabels";
@@ -66,7 +67,7 @@ const Row = memo(function Row({ item, selected, onPick }: RowProps) {
           {item.kind === "session" && (
             <span className="capture-tag">
               <Icon name="layers" size={12} />
-              {`${item.partCount} areas`}
+              {areaWord(item.partCount)}
             </span>
           )}
           {item.kind === "document" && (

@@ -3,7 +3,7 @@
 // of the selection as it would be copied.
 import { cleanReportSummary } from "../../cleaners/report";
 import { Icon } from "../../components/Icon";
-import { partsOf } from "../../render/entryViews";
+import { areaWord, partsOf } from "../../render/entryViews";
 import type { FormatId, PartsVersion } from "../../shared/types";
 import type { CaptureListItem } from "../../store/captures";
 import { CopyButton } from "../shared/CopyButton";
@@ -41,7 +41,7 @@ function words(count: number): string {
 /** The line under a single entry's title: when, how long, and what made it. */
 function detailLine(item: CaptureListItem, now: number): string {
   let line = `${dayLabel(item.createdAt, now)} at ${timeLabel(item.createdAt)} · ${words(item.wordCount)}`;
-  if (item.kind === "session") line += ` · Collect session of ${item.partCount} areas`;
+  if (item.kind === "session") line += ` · Collect session of ${areaWord(item.partCount)}`;
   else if (item.kind === "document" && item.sourceName && item.title !== item.sourceName) line += ` · ${item.sourceName}`;
   return line;
 }

@@ -132,6 +132,14 @@ describe("TimelinePage list and preview", () => {
     fireEvent.click(within(pane()).getByRole("radio", { name: "Original" }));
     await waitFor(() => expect(previewText()).toBe("Service agreement\n\nClause text"));
   });
+
+  it("counts a session of one area as one area", async () => {
+    const session = await saveCapture(db, [partAt([block("paragraph", ["Only area"])], new Date().toISOString())], "plain", "session");
+    showPage({}, session);
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    expect(rows()[0].querySelector(".capture-tag")?.textContent).toBe("1 area");
+    expect(within(pane()).getByText(/ · 2 words · Collect session of 1 area$/)).toBeTruthy();
+  });
 });
 
 describe("TimelinePage search and filter", () => {

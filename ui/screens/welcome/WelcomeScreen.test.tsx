@@ -127,6 +127,19 @@ describe("WelcomeScreen", () => {
     expect(calls.filter((cmd) => cmd === "model_status")).toHaveLength(2);
   });
 
+  it("shows the failure of a download that another window started, with Try again", async () => {
+    const { calls } = await show({});
+    await screen.findByRole("button", { name: "Download" });
+    progress({ received: 400_000_000, total: SIZE, phase: "downloading" });
+    expect(screen.getByRole("progressbar", { name: "Model download" })).toBeTruthy();
+    progress({ received: 400_000_000, total: SIZE, phase: "failed", error: "The model download was interrupted: connection reset" });
+
+    expect(screen.getByRole("alert").textContent).toBe("The model download was interrupted: connection reset");
+    expect(screen.queryByRole("progressbar")).toBeNull();
+    expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
+    await waitFor(() => expect(calls.filter((cmd) => cmd === "model_status")).toHaveLength(2));
+  });
+
   it("shows a failure while opening under the download step and keeps the download offered", async () => {
     await show({ model: () => Promise.reject("Could not resolve the application-data folder") });
     expect((await screen.findByRole("alert")).textContent).toBe("Could not resolve the application-data folder");

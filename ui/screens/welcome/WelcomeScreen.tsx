@@ -105,8 +105,14 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
 
     const stops = [
       listen<ModelProgress>("model-progress", (payload) => {
-        setProgress(payload);
         // Another window may have run the download; its end is this page's news too.
+        if (payload.phase === "failed") {
+          setProgress(null);
+          setError(payload.error);
+          refreshModel();
+          return;
+        }
+        setProgress(payload);
         if (payload.phase === "ready") refreshModel();
       }),
       onChange("captures-changed", () => {
