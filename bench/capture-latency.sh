@@ -32,9 +32,9 @@ settings onboarded=true
 start_app "'"$exe"'"
 wait_for_log "command set_shortcuts ok"
 sleep 2
-rss() { # host + web processes, in MiB
+rss() { # host + its web processes (its children: other programs' are not counted), in MiB
   local total=0 pid kb
-  for pid in $APP_PID $(pgrep -f WebKitWebProcess || true) $(pgrep -f WebKitNetworkProcess || true); do
+  for pid in $APP_PID $(pgrep -P "$APP_PID" || true); do
     kb=$(awk "/VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)  # gone, or a zombie
     total=$((total + ${kb:-0}))
   done

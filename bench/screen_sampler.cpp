@@ -9,7 +9,8 @@
 // and how many frames were read. Each flash frame is described on standard error.
 //
 // Usage: screen_sampler [--press KEYS] [--duration MS] [--dim ALPHA] [--grid COLSxROWS]
-//   KEYS like ctrl+shift+g; without --press the sampling starts at once.
+//   KEYS like ctrl+shift+g; without --press the sampling starts at once. Sampling ends after
+//   MS milliseconds (default 2500) or on SIGTERM, whichever comes first.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t stopAsked = 0;
 
 struct Options {
     std::string press;
@@ -220,6 +224,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::signal(SIGTERM, [](int) { stopAsked = 1; });
     const auto start = Clock::now();
     if (!options.press.empty() && !pressKeys(x.get(), options.press)) {
         return 2;
@@ -232,7 +237,7 @@ int main(int argc, char** argv) {
     bool inFlash = false;
     const char* lastKind = "";
     Rgb lastCentre{-1, -1, -1};
-    while (Clock::now() < end) {
+    while (Clock::now() < end && stopAsked == 0) {
         if (!reader.read()) {
             std::fprintf(stderr, "screen_sampler: reading the screen failed\n");
             return 2;

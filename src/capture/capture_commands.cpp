@@ -29,14 +29,16 @@ Result<void> freezeAndOpenOverlay(AppHandle& app, const OverlayWindowFactory& ov
     if (!screenshot) {
         return fail("Screen capture failed: " + screenshot.error());
     }
-    app.state.get<CaptureState>().hold(std::move(screenshot).value());
+    auto picture = std::make_shared<const Image>(std::move(screenshot).value());
+    app.state.get<CaptureState>().hold(picture);
 
     // The window system counts in logical pixels; dividing by the scale makes the overlay
     // cover exactly the display's physical pixels.
     const double s = display.scale > 0 ? display.scale : 1;
     const LogicalPoint position{display.position.x / s, display.position.y / s};
     const LogicalSize size{display.size.width / s, display.size.height / s};
-    if (auto opened = windows.create(overlay(percentEncode(mode), position, size)); !opened) {
+    if (auto opened = windows.create(overlay(percentEncode(mode), position, size, picture));
+        !opened) {
         return fail("cannot open the capture overlay: " + opened.error());
     }
     (void)windows.focus("overlay");

@@ -3,6 +3,7 @@
 // picture to the overlay, cut and recognise the dragged region, or give up.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "capture/capture_state.h"
@@ -21,10 +22,11 @@ inline constexpr std::chrono::milliseconds kScreenSettleLimit{100};
 using CaptureStarted = std::function<void(Result<void>)>;
 
 // The overlay window's definition for a capture `mode` (already percent-encoded), covering
-// the given area of the desktop. The windows layer knows the product's windows; the
-// capture only asks for one.
+// the given area of the desktop and showing the frozen `picture` from its first frame. The
+// windows layer knows the product's windows; the capture only asks for one.
 using OverlayWindowFactory =
-    std::function<WindowSpec(const std::string& mode, LogicalPoint position, LogicalSize size)>;
+    std::function<WindowSpec(const std::string& mode, LogicalPoint position, LogicalSize size,
+                             std::shared_ptr<const Image> picture)>;
 
 // Replaces any open overlay with a new one over the display under the pointer. The screen
 // is read only once the old overlay is off it, so `done` runs later, on the main thread.

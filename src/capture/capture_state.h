@@ -14,10 +14,10 @@ class CaptureState {
   public:
     using Held = std::shared_ptr<const Image>;
 
-    void hold(Image screenshot) {
-        auto held = std::make_shared<const Image>(std::move(screenshot));
+    void hold(Image screenshot) { hold(std::make_shared<const Image>(std::move(screenshot))); }
+    void hold(Held screenshot) {
         std::lock_guard lock(mutex_);
-        held_ = std::move(held);
+        held_ = std::move(screenshot);
     }
     // The held screenshot, which stays held.
     Held peek() const {

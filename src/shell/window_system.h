@@ -2,9 +2,11 @@
 // Windows by label, each a webview showing one page of the embedded bundle.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "base/image.h"
 #include "base/result.h"
 #include "shell/events.h"
 
@@ -37,6 +39,15 @@ struct WindowGeometry {
     PhysicalSize size;
 };
 
+// A picture a window shows from its very first frame, before its page has drawn anything:
+// stretched over the whole window and darkened by black at `dim` opacity (0 to 1). The page
+// is drawn over it on a transparent background, and the root element of a page so shown
+// carries the class `has-backdrop` from the start.
+struct Backdrop {
+    std::shared_ptr<const Image> picture;
+    double dim = 0;
+};
+
 struct WindowSpec {
     std::string label;
     std::string page;  // bundle address with its fragment, e.g. "index.html#/engine"
@@ -53,6 +64,7 @@ struct WindowSpec {
     bool transparent = false;
     bool fileDropToPage = false;  // dropped files go to the page instead of the shell
     bool grabsKeyboard = false;   // takes the whole keyboard while it is shown
+    std::optional<Backdrop> backdrop;
 };
 
 class WindowSystem : public EventSink {
