@@ -141,6 +141,9 @@ struct WebViewWindows::Window {
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitUserContentManager> contents;
     CairoSurfacePtr backdrop;  // painted under the page; outlives the widget that paints it
+    // Where the window was when it was hidden, to come back there: a window placed by the
+    // toolkit (centred) would otherwise be placed anew.
+    std::optional<std::pair<int, int>> hiddenAt;
 
     // The last press of a mouse button on the page, as the window manager needs it to start
     // a move; dropped when its release reaches the page.
@@ -401,8 +404,42 @@ Result<void> WebViewWindows::show(const std::string& label) {
     if (window == nullptr) {
         return fail("no window labelled " + label);
     }
+    if (const auto at = std::exchange(window->hiddenAt, std::nullopt)) {
+        gtk_window_move(GTK_WINDOW(window->widget), at->first, at->second);
+    }
     gtk_widget_show(window->widget);
     return {};
+}
+
+Result<void> WebViewWindows::hide(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    if (gtk_widget_get_visible(window->widget)) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(GTK_WINDOW(window->widget), &x, &y);
+        window->hiddenAt = std::pair{x, y};
+        gtk_widget_hide(window->widget);
+    }
+    return {};
+}
+
+std::vector<std::string> WebViewWindows::shownWindows() const {
+    std::vector<std::string> shown;
+    for (const auto& [label, window] : windows_) {
+        if (window->widget == nullptr || !gtk_widget_get_mapped(window->widget)) {
+            continue;
+        }
+        GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+        const GdkWindowState state =
+            gdkWindow != nullptr ? gdk_window_get_state(gdkWindow) : GDK_WINDOW_STATE_WITHDRAWN;
+        if ((state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) == 0) {
+            shown.push_back(label);
+        }
+    }
+    return shown;
 }
 
 Result<void> WebViewWindows::unminimize(const std::string& label) {
