@@ -32,7 +32,7 @@ settings onboarded=true
 start_app "'"$exe"'"
 wait_for_log "command set_shortcuts ok"
 sleep 2
-rss() { # host + its web processes (its children: other programs' are not counted), in MiB
+rss() { # host + its web processes (its children; those of other programs do not count), in MiB
   local total=0 pid kb
   for pid in $APP_PID $(pgrep -P "$APP_PID" || true); do
     kb=$(awk "/VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)  # gone, or a zombie
@@ -59,14 +59,19 @@ for i in $(seq "$runs"); do
   flash_frames=$((flash_frames + frames)); flash_runs=$((flash_runs + runs_))
   [ "$frames" -gt 0 ] && flashed_captures=$((flashed_captures + 1))
   echo "run $i: frozen picture at $frozen ms, $frames flash frames in $runs_ runs" >&2
-  [ "$i" -le 2 ] && sed -n 1,20p "$APP_WORK/sample.err" >&2
+  if [ "$i" -le 2 ] || [ "$frames" -gt 0 ]; then sed -n 1,20p "$APP_WORK/sample.err" >&2; fi
   until grep -c "command get_screenshot ok" "$APP_LOG" | grep -qx "$i"; do sleep 0.01; done
   sleep 0.3
   xdotool mousemove 100 110 mousedown 1 mousemove 800 260 mouseup 1; t1=$(ms)
   until xclip -selection clipboard -o 2>/dev/null | grep -q Quarterly; do sleep 0.01; done
   copy_times+=($(( $(ms) - t1 )))
   [ "$i" = 1 ] && during=$(rss)
-  until [ -n "$(visible_windows "Vellumkite result")" ]; do sleep 0.01; done
+  panel=$(wait_for_window "Vellumkite result" 30)
+  # Each capture starts from the bare screen: the panel (which a capture would hide) goes.
+  sleep 0.5
+  xdotool mousemove --window "$panel" 200 300 click 1 key Escape
+  for _ in $(seq 100); do [ -z "$(visible_windows "Vellumkite result")" ] && break; sleep 0.05; done
+  [ -z "$(visible_windows "Vellumkite result")" ] || { echo "the result panel did not close" >&2; exit 1; }
 done
 median() { printf "%s\n" "$@" | sort -n | awk "{a[NR]=\$1} END {print a[int((NR+1)/2)]}"; }
 range() { printf "%s\n" "$@" | sort -n | awk "NR==1 {lo=\$1} {hi=\$1} END {print lo \"-\" hi}"; }
