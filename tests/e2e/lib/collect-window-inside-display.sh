@@ -50,6 +50,7 @@ if grep -qiE 'collect|add area|copy all' <<<"$text"; then fail "the collect wind
 
 collect=$(wait_for_window 'Vellumkite Collect') || fail "the collect window did not come back after the capture"
 sleep 1
+[ "$(position "$collect")" = "$x $y" ] || fail "the collect window came back at $(position "$collect"), not at $x $y"
 
 # Its header moves it: a press on the header's empty middle, then a drag towards the
 # middle of the display.
