@@ -64,10 +64,10 @@ export const hostOverlayDeps: OverlayDeps = {
   },
   capturesChanged: () => emitChange("captures-changed"),
   report: reportError,
-  decodePicture: (url) => {
+  decodePicture: async (url) => {
     const picture = new Image();
     picture.src = url;
-    return picture.decode();
+    await picture.decode();
   },
   ticker: {
     now: () => performance.now(),
