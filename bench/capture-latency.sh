@@ -68,9 +68,12 @@ for i in $(seq "$runs"); do
   [ "$i" = 1 ] && during=$(rss)
   panel=$(wait_for_window "Vellumkite result" 30)
   # Each capture starts from the bare screen: the panel (which a capture would hide) goes.
-  sleep 0.5
-  xdotool mousemove --window "$panel" 200 300 click 1 key Escape
-  for _ in $(seq 100); do [ -z "$(visible_windows "Vellumkite result")" ] && break; sleep 0.05; done
+  for _ in $(seq 10); do  # once its page listens to the keys
+    sleep 0.5
+    xdotool mousemove --window "$panel" 200 300 click 1 key Escape
+    for _ in $(seq 20); do [ -z "$(visible_windows "Vellumkite result")" ] && break; sleep 0.05; done
+    [ -z "$(visible_windows "Vellumkite result")" ] && break
+  done
   [ -z "$(visible_windows "Vellumkite result")" ] || { echo "the result panel did not close" >&2; exit 1; }
 done
 median() { printf "%s\n" "$@" | sort -n | awk "{a[NR]=\$1} END {print a[int((NR+1)/2)]}"; }
