@@ -1,6 +1,7 @@
 #include "app/floating_windows.h"
 
 #include "app/window_catalogue.h"
+#include "capture/capture_commands.h"
 
 namespace vk {
 namespace {
@@ -37,6 +38,9 @@ Result<void> showPanel(AppHandle& app, long long captureId, const Selection& sel
     }
     const LogicalPoint position = panelPosition(overlay, selection);
     windows.close("panel");
+    // The windows hidden for the capture come back first, so the new panel is the one on
+    // top, with the keyboard.
+    showWindowsHiddenForCapture(app);
     if (auto created = windows.create(panelWindow(captureId, position)); !created) {
         return created;
     }

@@ -51,12 +51,16 @@ WindowSpec mainWindow(const std::string& route) {
     return def;
 }
 
-WindowSpec overlayWindow(const std::string& mode, LogicalPoint position, LogicalSize size) {
+WindowSpec overlayWindow(const std::string& mode, LogicalPoint position, LogicalSize size,
+                         std::shared_ptr<const Image> picture) {
     WindowSpec def = floating("overlay", "index.html#/overlay?mode=" + mode, "Vellumkite capture");
     def.transparent = false;
     def.grabsKeyboard = true;
     def.position = position;
     def.size = size;
+    // The window shows the dimmed frozen picture the moment it appears; the page, once it
+    // has the picture too, draws the same over it.
+    def.backdrop = Backdrop{std::move(picture), kOverlayDim};
     return def;
 }
 

@@ -29,14 +29,16 @@ Result<void> freezeAndOpenOverlay(AppHandle& app, const OverlayWindowFactory& ov
     if (!screenshot) {
         return fail("Screen capture failed: " + screenshot.error());
     }
-    app.state.get<CaptureState>().hold(std::move(screenshot).value());
+    auto picture = std::make_shared<const Image>(std::move(screenshot).value());
+    app.state.get<CaptureState>().hold(picture);
 
     // The window system counts in logical pixels; dividing by the scale makes the overlay
     // cover exactly the display's physical pixels.
     const double s = display.scale > 0 ? display.scale : 1;
     const LogicalPoint position{display.position.x / s, display.position.y / s};
     const LogicalSize size{display.size.width / s, display.size.height / s};
-    if (auto opened = windows.create(overlay(percentEncode(mode), position, size)); !opened) {
+    if (auto opened = windows.create(overlay(percentEncode(mode), position, size, picture));
+        !opened) {
         return fail("cannot open the capture overlay: " + opened.error());
     }
     (void)windows.focus("overlay");
@@ -48,18 +50,41 @@ Result<void> freezeAndOpenOverlay(AppHandle& app, const OverlayWindowFactory& ov
 void startCapture(AppHandle& app, const OverlayWindowFactory& overlay, const std::string& mode,
                   CaptureStarted done, std::chrono::milliseconds settleLimit) {
     WindowSystem& windows = app.platform.windows();
+    CaptureState& state = app.state.get<CaptureState>();
+    // Windows an earlier overlay still keeps hidden stay hidden: taken out before that
+    // overlay goes, so that its going does not bring them back for a moment.
+    std::vector<std::string> hidden = state.takeHidden();
     windows.close("overlay");
-    // Reading the screen in this same turn would still find the old overlay (or a menu that
-    // is closing) on it: the screen is read once they are gone.
-    const auto number = app.state.get<CaptureState>().beginStart();
-    windows.afterHiddenWindowsLeave(settleLimit,
-                                    [&app, overlay, mode, number, done = std::move(done)] {
-                                        if (!app.state.get<CaptureState>().isLatestStart(number)) {
-                                            done({});  // a later capture replaces this one
-                                            return;
-                                        }
-                                        done(freezeAndOpenOverlay(app, overlay, mode));
-                                    });
+    for (const std::string& label : windows.shownWindows()) {
+        if (windows.hide(label)) {
+            hidden.push_back(label);
+        }
+    }
+    state.addHidden(std::move(hidden));
+    // Reading the screen in this same turn would still find the old overlay, our hidden
+    // windows (or a menu that is closing) on it: the screen is read once they are gone.
+    const auto number = state.beginStart();
+    windows.afterHiddenWindowsLeave(
+        settleLimit, [&app, overlay, mode, number, done = std::move(done)] {
+            if (!app.state.get<CaptureState>().isLatestStart(number)) {
+                done({});  // a later capture replaces this one
+                return;
+            }
+            auto opened = freezeAndOpenOverlay(app, overlay, mode);
+            if (!opened) {
+                showWindowsHiddenForCapture(app);  // no overlay will go to bring them back
+            }
+            done(std::move(opened));
+        });
+}
+
+void showWindowsHiddenForCapture(AppHandle& app) {
+    WindowSystem& windows = app.platform.windows();
+    for (const std::string& label : app.state.get<CaptureState>().takeHidden()) {
+        if (windows.exists(label)) {
+            (void)windows.show(label);
+        }
+    }
 }
 
 Result<Bytes> heldScreenshotPng(CaptureState& state) {
@@ -104,6 +129,13 @@ using A = ArgType;
 
 void registerCaptureCommands(CommandRegistry& registry, AppHandle& app,
                              OverlayWindowFactory overlay) {
+    // However the overlay goes (cancelled, replaced, closed by the window manager), the
+    // windows hidden for its picture come back.
+    app.platform.windows().onWindowGone([&app](const std::string& label) {
+        if (label == "overlay") {
+            showWindowsHiddenForCapture(app);
+        }
+    });
     // Answers once the new overlay is open, which waits for the old one to leave the screen.
     registry.add({.name = "start_capture",
                   .args = {{"mode", A::String}},

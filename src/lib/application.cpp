@@ -30,7 +30,7 @@ Application::Application(Platform& platform, AppFolders folders)
 }
 
 Application::~Application() {
-    platform_.windows().onWindowGone(nullptr);
+    platform_.windows().clearWindowGoneListeners();
 }
 
 Result<void> Application::setup() {

@@ -2,9 +2,12 @@
 // Windows by label, each a webview showing one page of the embedded bundle.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/image.h"
 #include "base/result.h"
 #include "shell/events.h"
 
@@ -37,6 +40,15 @@ struct WindowGeometry {
     PhysicalSize size;
 };
 
+// A picture a window shows from its very first frame, before its page has drawn anything:
+// stretched over the whole window and darkened by black at `dim` opacity (0 to 1). The page
+// is drawn over it on a transparent background, and the root element of a page so shown
+// carries the class `has-backdrop` from the start.
+struct Backdrop {
+    std::shared_ptr<const Image> picture;
+    double dim = 0;
+};
+
 struct WindowSpec {
     std::string label;
     std::string page;  // bundle address with its fragment, e.g. "index.html#/engine"
@@ -53,6 +65,7 @@ struct WindowSpec {
     bool transparent = false;
     bool fileDropToPage = false;  // dropped files go to the page instead of the shell
     bool grabsKeyboard = false;   // takes the whole keyboard while it is shown
+    std::optional<Backdrop> backdrop;
 };
 
 class WindowSystem : public EventSink {
@@ -63,6 +76,10 @@ class WindowSystem : public EventSink {
     // Asks the window to close; a missing window is ignored.
     virtual void close(const std::string& label) = 0;
     virtual Result<void> show(const std::string& label) = 0;
+    // Takes the window off the screen without closing it; `show` brings it back where it was.
+    virtual Result<void> hide(const std::string& label) = 0;
+    // The labels of the windows on the screen now: shown, and not minimised.
+    virtual std::vector<std::string> shownWindows() const = 0;
     virtual Result<void> unminimize(const std::string& label) = 0;
     virtual Result<void> focus(const std::string& label) = 0;
     virtual Result<WindowGeometry> geometry(const std::string& label) const = 0;
@@ -77,20 +94,23 @@ class WindowSystem : public EventSink {
     virtual void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
                                          std::function<void()> then) = 0;
 
-    // Called on the main thread once a window has gone, however it went.
+    // Called on the main thread once a window has gone, however it went; every listener,
+    // in the order they were added.
     void onWindowGone(std::function<void(const std::string& label)> listener) {
-        windowGone_ = std::move(listener);
+        windowGone_.push_back(std::move(listener));
     }
+    // Drops every listener, for an owner that goes before the window system.
+    void clearWindowGoneListeners() { windowGone_.clear(); }
 
   protected:
     void notifyWindowGone(const std::string& label) {
-        if (windowGone_) {
-            windowGone_(label);
+        for (const auto& listener : windowGone_) {
+            listener(label);
         }
     }
 
   private:
-    std::function<void(const std::string&)> windowGone_;
+    std::vector<std::function<void(const std::string&)>> windowGone_;
 };
 
 }  // namespace vk

@@ -2,6 +2,8 @@
 // has left it, whichever way the new capture was asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/shortcuts.h"
 #include "app/window_catalogue.h"
 #include "capture/capture_commands.h"
@@ -65,6 +67,81 @@ TEST(CaptureStart, ReadsTheScreenOnlyOnceTheOldOverlayHasLeftIt) {
         EXPECT_EQ(host.overlaysOpened(), 1u);
         EXPECT_TRUE(host.holdsScreenshot());
     }
+}
+
+// Our own windows are not part of the frozen picture: they leave the screen before it is
+// read and come back however the overlay goes, or at once when there is no overlay.
+TEST(CaptureStart, OurWindowsLeaveThePictureAndComeBackWhenTheOverlayGoes) {
+    struct Way {
+        const char* name;
+        bool screenFails;
+        std::function<void(Host&)> overlayGoes;
+    };
+    const Way ways[] = {
+        {"Escape on the overlay", false,
+         [](Host& host) { ASSERT_TRUE(host.call("overlay", "close_overlay").ok()); }},
+        {"a result panel in its place", false,
+         [](Host& host) {
+             const Json selection{{"x", 10}, {"y", 10}, {"w", 20}, {"h", 20}};
+             const auto shown = host.call("overlay", "show_panel",
+                                          Json{{"captureId", 3}, {"selection", selection}});
+             ASSERT_TRUE(shown.ok()) << shown.error();
+         }},
+        {"the screen cannot be read", true, [](Host&) {}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Host host;
+        host.platform.recording.openWindow("collect");
+        host.platform.recording.openWindow("main");
+        if (way.screenFails) {
+            host.platform.shots.failure = "the X server refused";
+        }
+        std::optional<CommandResult> answer;
+        host.registry.dispatch("start_capture",
+                               CommandRequest{"collect", Json{{"mode", "collect"}}, {}, {}},
+                               [&](CommandResult r) { answer = std::move(r); });
+        EXPECT_EQ(host.platform.recording.shownWindows(), Shown{});
+        host.platform.recording.finishWaits();
+        host.platform.executor.drainUntil([&] { return answer.has_value(); });
+        ASSERT_EQ(host.reads().size(), 1u);
+        EXPECT_EQ(host.reads()[0], Shown{}) << "our windows were in the picture";
+        if (!way.screenFails) {
+            EXPECT_EQ(host.platform.recording.shownWindows(), Shown{"overlay"});
+            way.overlayGoes(host);
+        }
+        const Shown shown = host.platform.recording.shownWindows();
+        EXPECT_TRUE(std::ranges::find(shown, "collect") != shown.end());
+        EXPECT_TRUE(std::ranges::find(shown, "main") != shown.end());
+        EXPECT_FALSE(host.platform.recording.exists("overlay"));
+    }
+}
+
+// A capture started from an open overlay keeps our windows off the screen: the old
+// overlay's going does not bring them back for a moment.
+TEST(CaptureStart, AnotherCaptureOverAnOverlayKeepsOurWindowsHidden) {
+    Host host;
+    host.platform.recording.openWindow("panel");
+    std::optional<CommandResult> first;
+    host.registry.dispatch("start_capture",
+                           CommandRequest{"panel", Json{{"mode", "single"}}, {}, {}},
+                           [&](CommandResult r) { first = std::move(r); });
+    host.platform.recording.finishWaits();
+    host.platform.executor.drainUntil([&] { return first.has_value(); });
+    ASSERT_EQ(host.overlaysOpened(), 1u);
+
+    std::optional<CommandResult> again;
+    host.registry.dispatch("start_capture",
+                           CommandRequest{"overlay", Json{{"mode", "single"}}, {}, {}},
+                           [&](CommandResult r) { again = std::move(r); });
+    EXPECT_EQ(host.platform.recording.shownWindows(), Shown{});
+    host.platform.recording.finishWaits();
+    host.platform.executor.drainUntil([&] { return again.has_value(); });
+    EXPECT_EQ(host.reads().back(), Shown{});
+    EXPECT_EQ(host.platform.recording.shownWindows(), Shown{"overlay"});
+
+    ASSERT_TRUE(host.call("overlay", "close_overlay").ok());
+    EXPECT_EQ(host.platform.recording.shownWindows(), Shown{"panel"});
 }
 
 TEST(CaptureStart, ACaptureOvertakenWhileItWaitsLeavesTheScreenToTheLaterOne) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/window_system.h"
@@ -19,13 +20,39 @@ class RecordingWindows final : public WindowSystem {
         return {};
     }
     bool exists(const std::string& label) const override { return open.contains(label); }
-    // A closed window stays on the screen until the waits asked for so far have finished.
+    // A closed or hidden window stays on the screen until the waits asked for so far have
+    // finished.
     void close(const std::string& label) override {
         if (open.erase(label) > 0) {
             leaving.insert(label);
+            notifyWindowGone(label);
         }
     }
-    Result<void> show(const std::string&) override { return {}; }
+    Result<void> show(const std::string& label) override {
+        if (!open.contains(label)) {
+            return fail("no window labelled " + label);
+        }
+        open[label] = true;
+        return {};
+    }
+    Result<void> hide(const std::string& label) override {
+        if (!open.contains(label)) {
+            return fail("no window labelled " + label);
+        }
+        if (std::exchange(open[label], false)) {
+            leaving.insert(label);
+        }
+        return {};
+    }
+    std::vector<std::string> shownWindows() const override {
+        std::vector<std::string> shown;
+        for (const auto& [label, isShown] : open) {
+            if (isShown) {
+                shown.push_back(label);
+            }
+        }
+        return shown;
+    }
     Result<void> unminimize(const std::string&) override { return {}; }
     Result<void> focus(const std::string& label) override {
         focused.push_back(label);
@@ -81,7 +108,7 @@ class RecordingWindows final : public WindowSystem {
     std::vector<WindowSpec> created;
     std::vector<std::string> focused;  // labels, in the order asked
     std::vector<Event> events;
-    std::map<std::string, bool> open;
+    std::map<std::string, bool> open;  // every window, and whether it is on the screen
     std::map<std::string, WindowGeometry> geometries;
     std::set<std::string> leaving;  // closed, still on the screen
     std::vector<std::string> dragged;

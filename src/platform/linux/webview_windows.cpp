@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "platform/linux/backdrop.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/screen_settle.h"
 #include "shell/page_address.h"
@@ -95,6 +96,26 @@ void makeTransparent(GtkWidget* widget, WebKitWebView* view, WebKitUserContentMa
     webkit_web_view_set_background_color(view, &clear);
 }
 
+// A window with a backdrop shows its page over the picture, from the first frame: the view
+// is transparent and the page knows it (class `has-backdrop`) before it first paints. The
+// window takes an alpha channel where the screen has one, as a view drawn transparent over
+// other widgets asks; every pixel of it stays opaque, compositor or not.
+void showPageOverBackdrop(GtkWidget* widget, WebKitWebView* view,
+                          WebKitUserContentManager* contents) {
+    WebKitUserScript* marked =
+        webkit_user_script_new("document.documentElement.classList.add('has-backdrop');",
+                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contents, marked);
+    webkit_user_script_unref(marked);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+        gtk_widget_set_visual(widget, visual);
+    }
+    gtk_widget_set_app_paintable(widget, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+}
+
 // Takes the whole keyboard for the window once it is on screen. GDK's seat grab is refused
 // while the shortcut that opened the window is still held; the core grab is not.
 gboolean grabKeyboardWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -119,6 +140,10 @@ struct WebViewWindows::Window {
     GtkWidget* widget = nullptr;  // the toplevel; GTK owns it until we destroy it
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitUserContentManager> contents;
+    CairoSurfacePtr backdrop;  // painted under the page; outlives the widget that paints it
+    // Where the window was when it was hidden, to come back there: a window placed by the
+    // toolkit (centred) would otherwise be placed anew.
+    std::optional<std::pair<int, int>> hiddenAt;
 
     // The last press of a mouse button on the page, as the window manager needs it to start
     // a move; dropped when its release reaches the page.
@@ -342,10 +367,25 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     gtk_window_set_skip_pager_hint(gtkWindow, def.skipTaskbar);
     gtk_window_set_accept_focus(gtkWindow, def.takesFocus);
     gtk_window_set_focus_on_map(gtkWindow, def.takesFocus);
-    if (def.transparent) {
-        makeTransparent(window->widget, window->view, window->contents.get());
+    if (def.backdrop && def.backdrop->picture) {
+        window->backdrop = dimmedSurface(*def.backdrop->picture, def.backdrop->dim);
     }
-    gtk_container_add(GTK_CONTAINER(window->widget), GTK_WIDGET(window->view));
+    if (window->backdrop) {
+        showPageOverBackdrop(window->widget, window->view, window->contents.get());
+        const int width = def.size ? static_cast<int>(def.size->width) : -1;
+        const int height = def.size ? static_cast<int>(def.size->height) : -1;
+        GtkWidget* layers = gtk_overlay_new();
+        gtk_container_add(GTK_CONTAINER(layers),
+                          backdropWidget(window->backdrop.get(), width, height));
+        gtk_overlay_add_overlay(GTK_OVERLAY(layers), GTK_WIDGET(window->view));
+        gtk_widget_show_all(layers);
+        gtk_container_add(GTK_CONTAINER(window->widget), layers);
+    } else {
+        if (def.transparent) {
+            makeTransparent(window->widget, window->view, window->contents.get());
+        }
+        gtk_container_add(GTK_CONTAINER(window->widget), GTK_WIDGET(window->view));
+    }
     g_signal_connect(window->widget, "destroy", G_CALLBACK(Window::onDestroy), window.get());
     if (def.grabsKeyboard) {
         g_signal_connect(window->widget, "map-event", G_CALLBACK(grabKeyboardWhenMapped), nullptr);
@@ -387,8 +427,42 @@ Result<void> WebViewWindows::show(const std::string& label) {
     if (window == nullptr) {
         return fail("no window labelled " + label);
     }
+    if (const auto at = std::exchange(window->hiddenAt, std::nullopt)) {
+        gtk_window_move(GTK_WINDOW(window->widget), at->first, at->second);
+    }
     gtk_widget_show(window->widget);
     return {};
+}
+
+Result<void> WebViewWindows::hide(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    if (gtk_widget_get_visible(window->widget)) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(GTK_WINDOW(window->widget), &x, &y);
+        window->hiddenAt = std::pair{x, y};
+        gtk_widget_hide(window->widget);
+    }
+    return {};
+}
+
+std::vector<std::string> WebViewWindows::shownWindows() const {
+    std::vector<std::string> shown;
+    for (const auto& [label, window] : windows_) {
+        if (window->widget == nullptr || !gtk_widget_get_mapped(window->widget)) {
+            continue;
+        }
+        GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+        const GdkWindowState state =
+            gdkWindow != nullptr ? gdk_window_get_state(gdkWindow) : GDK_WINDOW_STATE_WITHDRAWN;
+        if ((state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) == 0) {
+            shown.push_back(label);
+        }
+    }
+    return shown;
 }
 
 Result<void> WebViewWindows::unminimize(const std::string& label) {

@@ -25,6 +25,8 @@ class WebViewWindows final : public WindowSystem, public FileDrops {
     bool exists(const std::string& label) const override;
     void close(const std::string& label) override;
     Result<void> show(const std::string& label) override;
+    Result<void> hide(const std::string& label) override;
+    std::vector<std::string> shownWindows() const override;
     Result<void> unminimize(const std::string& label) override;
     Result<void> focus(const std::string& label) override;
     Result<WindowGeometry> geometry(const std::string& label) const override;

@@ -256,6 +256,19 @@ show_screen() {
   for _ in $(seq 50); do xdotool search --onlyvisible --name ImageMagick >/dev/null 2>&1 && break; sleep 0.2; done
 }
 
+# show_coloured_screen TITLE LINE: the same, on a screen of flat coloured areas, so that a
+# frame that is blank, black or half drawn never looks like this screen or its dimmed
+# picture (see bench/screen_sampler.cpp).
+show_coloured_screen() {
+  convert -size 1280x800 xc:'#3b6ea8' -fill '#e8c170' -draw 'rectangle 0,600 1279,799' \
+    -fill '#5a8f4e' -draw 'rectangle 1000,0 1279,599' -fill white -draw 'rectangle 80,90 900,300' \
+    -font DejaVu-Sans -fill black -pointsize 40 -annotate +120+160 "$1" \
+    -pointsize 26 -annotate +120+230 "$2" "$APP_WORK/screen.png"
+  display -geometry +0+0 "$APP_WORK/screen.png" &
+  VIEWER_PID=$!
+  for _ in $(seq 50); do xdotool search --onlyvisible --name ImageMagick >/dev/null 2>&1 && break; sleep 0.2; done
+}
+
 # capture_by_shortcut [X2 Y2]: the capture shortcut, then a drag from 100,110 over the
 # screen's text to X2,Y2 (default 800,300).
 capture_by_shortcut() {

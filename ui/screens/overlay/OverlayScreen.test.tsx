@@ -134,6 +134,27 @@ describe("OverlayScreen selecting", () => {
     expect(h.host.captureSelection).toHaveBeenCalledWith({ x: 367, y: 284, w: 320, h: 216, viewWidth: 1024 });
   });
 
+  it("draws nothing over the host's picture until its own is decoded, then the picture darkened as one", async () => {
+    const h = await overlayHarness();
+    const decoded = deferred<void>();
+    vi.mocked(h.deps.decodePicture).mockReturnValue(decoded.promise);
+    const { container } = render(<OverlayScreen mode="single" deps={h.deps} />);
+    await waitFor(() => expect(h.deps.decodePicture).toHaveBeenCalledWith("blob:screenshot"));
+
+    expect(screen.queryByAltText(SCREEN_LABEL)).toBeNull();
+    expect(container.querySelector(".overlay-dim")).toBeNull();
+    expect(screen.queryByText("Drag over the text you want")).toBeNull();
+
+    await act(async () => decoded.resolve());
+    const picture = screen.getByAltText(SCREEN_LABEL);
+    // No separate layer that could be drawn a frame before the picture.
+    expect(picture.className).toContain("is-dimmed");
+    expect(container.querySelector(".overlay-dim")).toBeNull();
+
+    drag(picture.parentElement!, [100, 100], [300, 250]);
+    expect(picture.className).not.toContain("is-dimmed");
+  });
+
   it("closes on Escape and releases the screenshot when it goes", async () => {
     const h = await overlayHarness();
     const { unmount } = render(<OverlayScreen mode="single" deps={h.deps} />);

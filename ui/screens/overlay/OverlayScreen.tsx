@@ -108,14 +108,19 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
     live.current = true;
     let active = true;
     let url: string | null = null;
-    void openOverlay(mode, pageView(), deps).then((opening) => {
+    void openOverlay(mode, pageView(), deps).then(async (opening) => {
       if (!active) return;
-      setOs(opening.os);
-      model.current = opening.model ?? null;
       if (opening.screenshot) {
         url = URL.createObjectURL(opening.screenshot);
+        // The host shows the dimmed picture until the page draws it: the page's own picture
+        // and dim layer appear together, in one frame, once the picture is decoded. One that
+        // cannot be decoded is shown all the same (the host's stays under it).
+        await deps.decodePicture(url).catch(ignore);
+        if (!active) return;
         setShotUrl(url);
       }
+      setOs(opening.os);
+      model.current = opening.model ?? null;
       if (opening.state.name === "working" && opening.selection) {
         setState({ name: "select" });
         void read(opening.selection);
@@ -198,6 +203,9 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
   const showLabel = showSelection && (working || selection.w > 0);
   const label = showSelection ? labelPlace(selection, view) : null;
   const showGuides = state.name === "select" && !showSelection && pointer !== null;
+  // Without a selection the picture itself is darkened rather than covered by a dim layer:
+  // a layer drawn a frame before the picture would darken the host's dimmed picture twice.
+  const dimPicture = !showSelection && state.name !== "checking";
 
   return (
     <div className="overlay" aria-busy={state.name === "checking" || working || undefined}>
@@ -209,7 +217,14 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
         onPointerCancel={onPointerCancel}
         onPointerLeave={() => setPointer(null)}
       >
-        {shotUrl && <img className="overlay-shot" src={shotUrl} alt={SCREEN_LABEL} draggable={false} />}
+        {shotUrl && (
+          <img
+            className={dimPicture ? "overlay-shot is-dimmed" : "overlay-shot"}
+            src={shotUrl}
+            alt={SCREEN_LABEL}
+            draggable={false}
+          />
+        )}
         {showSelection ? (
           <div
             className={working ? "overlay-selection is-working" : "overlay-selection"}
@@ -228,7 +243,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
             )}
           </div>
         ) : (
-          state.name !== "checking" && <div className="overlay-dim" />
+          !shotUrl && state.name !== "checking" && <div className="overlay-dim" />
         )}
         {showGuides && (
           <>

@@ -39,6 +39,11 @@ export interface OverlayDeps {
   report: (reason: unknown) => void;
   /** Counts the seconds of a model request on the working label. */
   ticker: Ticker;
+  /**
+   * Settles once the picture at this address is decoded, so that it is drawn in the same
+   * frame as the dim layer over it; rejects when it cannot be decoded.
+   */
+  decodePicture: (url: string) => Promise<void>;
 }
 
 /** The collect window was gone when a read region was handed to it. */
@@ -59,6 +64,11 @@ export const hostOverlayDeps: OverlayDeps = {
   },
   capturesChanged: () => emitChange("captures-changed"),
   report: reportError,
+  decodePicture: async (url) => {
+    const picture = new Image();
+    picture.src = url;
+    await picture.decode();
+  },
   ticker: {
     now: () => performance.now(),
     every: (tick, periodMs) => {

@@ -107,6 +107,7 @@ export async function overlayHarness(): Promise<Harness> {
     capturesChanged: vi.fn(() => void log.push("captures-changed")),
     report: vi.fn(),
     ticker: clock.ticker,
+    decodePicture: noted("decode_picture", async () => undefined),
   };
   return {
     deps,
