@@ -160,6 +160,18 @@ describe("readDocx", () => {
     ]);
   });
 
+  it("reads content controls around rows, around cells and inside cells, as form tables have them", () => {
+    const sdt = (inner: string) => `<w:sdt><w:sdtPr><w:alias w:val="Field"/></w:sdtPr><w:sdtContent>${inner}</w:sdtContent></w:sdt>`;
+    const tc = (inner: string) => `<w:tc>${inner}</w:tc>`;
+    const table = `<w:tbl>
+      <w:tr>${tc(p("Name"))}${tc(sdt(p("Ada Lovelace")))}</w:tr>
+      ${sdt(`<w:tr>${tc(p("Role"))}${tc(p("Analyst"))}</w:tr>`)}
+      <w:tr>${tc(p("Team"))}${sdt(tc(p("Engines")))}</w:tr>
+      <w:tr>${tc(p("Since"))}<w:customXml>${tc(`<w:customXml>${p("1843")}</w:customXml>`)}</w:customXml></w:tr>
+    </w:tbl>`;
+    expect(read(docx(table))).toEqual(["table: Name|Ada Lovelace / Role|Analyst / Team|Engines / Since|1843"]);
+  });
+
   it("skips deleted text and field codes, and keeps inserted text and content controls", () => {
     const body = `<w:p><w:r><w:t>Kept </w:t></w:r><w:del><w:r><w:delText>gone </w:delText></w:r></w:del><w:ins><w:r><w:t>added</w:t></w:r></w:ins>
       <w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:tab/><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:br/><w:t>next line</w:t></w:r></w:p>

@@ -198,12 +198,35 @@ function paragraphText(p: XmlElement, styles: Map<string, WordStyle>): string {
   return readParagraph(p, styles).text;
 }
 
+const CONTAINERS = new Set(["customXml", "smartTag", "ins"]);
+
+/**
+ * The element children, with content controls (`sdt`, whose content is its `sdtContent`),
+ * custom XML, smart tags and insertions opened in place: they wrap paragraphs, tables,
+ * rows and cells alike, and their content belongs where they stand.
+ */
+export function contentChildren(parent: XmlElement): XmlElement[] {
+  const out: XmlElement[] = [];
+  const walk = (element: XmlElement): void => {
+    for (const node of children(element)) {
+      const name = localName(node);
+      if (name === "sdt") {
+        const content = child(node, "sdtContent");
+        if (content) walk(content);
+      } else if (CONTAINERS.has(name)) walk(node);
+      else out.push(node);
+    }
+  };
+  walk(parent);
+  return out;
+}
+
 /** The cells of a table, row by row: spans add empty cells, continued vertical merges are empty. */
 export function tableRows(tbl: XmlElement, styles: Map<string, WordStyle> = new Map()): string[][] {
   const rows: string[][] = [];
-  for (const tr of children(tbl, "tr")) {
+  for (const tr of contentChildren(tbl).filter((node) => localName(node) === "tr")) {
     const row: string[] = [];
-    for (const tc of children(tr, "tc")) {
+    for (const tc of contentChildren(tr).filter((node) => localName(node) === "tc")) {
       const tcPr = child(tc, "tcPr");
       const span = Math.max(1, numberOrNull(childVal(tcPr, "gridSpan")) ?? 1);
       const vMerge = tcPr ? child(tcPr, "vMerge") : null;
@@ -211,7 +234,7 @@ export function tableRows(tbl: XmlElement, styles: Map<string, WordStyle> = new 
         row.push("");
       } else {
         const texts: string[] = [];
-        for (const part of children(tc)) {
+        for (const part of contentChildren(tc)) {
           const name = localName(part);
           if (name === "p") texts.push(paragraphText(part, styles));
           else if (name === "tbl") texts.push(tableRows(part, styles).flat().join(" "));
@@ -289,8 +312,6 @@ class BlockWriter {
   }
 }
 
-const CONTAINERS = new Set(["customXml", "smartTag", "ins"]);
-
 /** Reads a Word file into one page of blocks. */
 export function readDocx(bytes: Uint8Array): DocumentPage[] {
   const parts = unpackEntries(bytes, (name) => name === DOCUMENT_PART || name === STYLES_PART || name === NUMBERING_PART);
@@ -305,18 +326,11 @@ export function readDocx(bytes: Uint8Array): DocumentPage[] {
   const numbering = readNumbering(numberingText === undefined ? null : parseXml(numberingText, "numbering"));
 
   const writer = new BlockWriter(numbering);
-  const walk = (parent: XmlElement): void => {
-    for (const node of children(parent)) {
-      const name = localName(node);
-      if (name === "p") writer.paragraph(readParagraph(node, styles));
-      else if (name === "tbl") writer.table(tableRows(node, styles));
-      else if (name === "sdt") {
-        const content = child(node, "sdtContent");
-        if (content) walk(content);
-      } else if (CONTAINERS.has(name)) walk(node);
-    }
-  };
-  walk(body);
+  for (const node of contentChildren(body)) {
+    const name = localName(node);
+    if (name === "p") writer.paragraph(readParagraph(node, styles));
+    else if (name === "tbl") writer.table(tableRows(node, styles));
+  }
   writer.flush();
   return [{ label: "Document", segments: [{ kind: "blocks", blocks: writer.blocks }] }];
 }
