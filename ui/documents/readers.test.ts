@@ -236,6 +236,22 @@ describe("RTF", () => {
     expect(blocks[0].lines[0].box.x).toBeCloseTo(0.02 + 2 * 4 * 0.006);
   });
 
+  it("keeps paragraph and table words inside skipped groups from acting on the text around them", () => {
+    const footnote = "{\\footnote\\pard\\plain\\fs20 See the annex.\\par}";
+    const rtf =
+      "{\\rtf1\\ansi{\\stylesheet{\\s1\\outlinelevel0\\intbl heading 1;}}" +
+      `\\pard\\outlinelevel0 Results${footnote}\\par` +
+      `\\pard\\intbl Name${footnote}\\cell Qty\\cell\\row` +
+      "\\pard\\intbl Tea\\cell 2{\\*\\bkmkstart x\\par\\pard}\\cell\\row" +
+      "\\pard After\\par}";
+    const items = parseRtf(rtf);
+    expect(items).toEqual([
+      expect.objectContaining({ kind: "paragraph", text: "Results", outline: 0 }),
+      { kind: "table", rows: [["Name", "Qty"], ["Tea", "2"]] },
+      expect.objectContaining({ kind: "paragraph", text: "After", outline: null }),
+    ]);
+  });
+
   it("refuses what is not RTF and RTF without text", () => {
     expect(caught(() => parseRtf("{\\rtx}")).code).toBe("damaged");
     expect(caught(() => buildRtfPages(parseRtf("{\\rtf1{\\fonttbl x}}"))).message).toBe("This file has no text in it.");

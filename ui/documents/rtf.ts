@@ -155,6 +155,14 @@ export function parseRtf(text: string): RtfItem[] {
       groupStart = false;
       if (SKIPPED.has(word)) state.skip = true;
     }
+    // A skipped group (a footnote, the style sheet) is text nobody sees: its paragraph and
+    // table words belong to it, not to the paragraph it stands in. Only the Unicode fallback
+    // count still acts, so that the fallback of a \u inside it is dropped.
+    if (state.skip) {
+      if (word === "uc") state.uc = parameter ?? 1;
+      else if (word === "u" && parameter !== null) toDrop = state.uc;
+      return;
+    }
     switch (word) {
       case "listtext":
       case "pntext":
@@ -258,7 +266,7 @@ export function parseRtf(text: string): RtfItem[] {
           break;
         case "\n":
         case "\r":
-          endParagraph();
+          if (!state.skip) endParagraph();
           break;
         case "\\":
         case "{":
