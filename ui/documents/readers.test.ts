@@ -4,7 +4,7 @@ import type { Block } from "../shared/types";
 import { DocumentError, DocumentContent, layoutTextLines, SyntheticLines, median } from "./content";
 import { decodeText, NOT_TEXT_MESSAGE } from "./decodeText";
 import { detectDocumentKind, KINDS_MESSAGE } from "./detect";
-import { readMarkdown } from "./markdown";
+import { boundMarkdown, MARKDOWN_MAX_QUOTES, MARKDOWN_MAX_RUN, readMarkdown, TOO_DEEP_MARKDOWN } from "./markdown";
 import { readPlainText } from "./plainText";
 import { readDocumentContent } from "./readDocument";
 import { buildRtfPages, parseRtf, readRtf } from "./rtf";
@@ -140,6 +140,35 @@ function summary(blocks: readonly Block[]) {
 }
 
 describe("readMarkdown", () => {
+  it("breaks runs longer than a real paragraph or table, repeating a table's header, and leaves fenced code whole", () => {
+    const rows = Array.from({ length: MARKDOWN_MAX_RUN + 10 }, (_, i) => `| r${i} | x |`);
+    const code = Array.from({ length: MARKDOWN_MAX_RUN + 10 }, (_, i) => `line ${i}`);
+    const text = ["| h | i |", "|---|---|", ...rows, "", "```", ...code, "```", "", ...code].join("\n");
+    const bounded = boundMarkdown(text).split("\n");
+    expect(bounded.length).toBe(text.split("\n").length + 4);
+    expect(bounded.slice(MARKDOWN_MAX_RUN, MARKDOWN_MAX_RUN + 4)).toEqual(["", "| h | i |", "|---|---|", `| r${MARKDOWN_MAX_RUN - 2} | x |`]);
+    const [page] = readMarkdown(utf8(text));
+    const blocks = (page.segments[0] as { blocks: Block[] }).blocks;
+    expect(blocks.map((block) => [block.type, block.rows?.length ?? block.lines.length])).toEqual([
+      ["table", MARKDOWN_MAX_RUN - 1],
+      ["table", 13],
+      ["code", MARKDOWN_MAX_RUN + 10],
+      ["paragraph", 1],
+      ["paragraph", 1],
+    ]);
+  });
+
+  it.each([
+    ["quotes", "> ".repeat(MARKDOWN_MAX_QUOTES + 1) + "deep"],
+    ["lists", Array.from({ length: 200 }, (_, k) => `${" ".repeat(2 * k)}- item`).join("\n")],
+  ])("refuses %s nested deeper than a page shows, before the lexer recurses", (_, text) => {
+    expect(caught(() => readMarkdown(utf8(text)))).toMatchObject({ code: "damaged", message: TOO_DEEP_MARKDOWN });
+  });
+
+  it("says a file of only an empty fence has no text", async () => {
+    await expect(readDocumentContent("a.md", utf8("```a"))).rejects.toMatchObject({ code: "no_text" });
+  });
+
   it("walks headings, paragraphs, quotes, tables, code and HTML blocks", () => {
     const text = [
       "---",
