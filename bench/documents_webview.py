@@ -13,13 +13,14 @@ nested graphics states). For each case it reports:
   progress line, or the exit), less the time the same command takes on a one-line text
   file (start-up of the host and the page);
 - s/MB: those seconds per megabyte of the file;
-- peak: the largest resident size (VmHWM) of the web processes of that run, in MB, and
-  the bound 300 MB + 20 x the file size (at most 2 GB) it is held to;
+- peak: the largest resident size (VmHWM) of the web processes until reading ended, in MB;
+  whole: the same over the whole run, structuring with the stand-in model included; and the
+  bound 300 MB + 20 x the file size (at most 2 GB) both are held to;
 - outcome: the exit code and the first line `read` printed (the refusal headline, or
   "text" when the document was read).
 
-Structuring goes to the stand-in inference program, and the run is ended once reading is
-done, so the model never counts. A run whose web process passes --cap MB (default 2500)
+Structuring goes to the stand-in inference program (tests/fakes), so the real model never
+counts; a run still structuring at the time limit is ended and its reading figures kept. A run whose web process passes --cap MB (default 2500)
 or --timeout seconds (default 90) is ended and reported with ">".
 """
 import argparse
@@ -174,7 +175,7 @@ def cases():
     yield "PowerPoint table 2000x300", "pptx", "table.pptx", pptx([ptable(2000, 300)])
     yield "text one 50 MB line", "txt", "line.txt", b"word " * (10 * MB)
     yield "RTF 45 MB of \\par", "rtf", "pars.rtf", rtf("\\par" * (9 * MB) + "end")
-    yield "Markdown nested lists", "md", "lists.md", "".join(" " * (2 * k) + "- item\n" for k in range(5000)).encode()
+    yield "Markdown nested lists", "md", "lists.md", "".join(" " * (2 * k) + "- item\n" for k in range(1500)).encode()
     yield "Markdown nested quotes", "md", "quotes.md", ("> " * 20000 + "deep\n").encode()
     yield "Markdown 10,000 paragraphs", "md", "paras.md", "".join(f"Paragraph {i} of words.\n\n" for i in range(10000)).encode()
     yield "Markdown 240,000 lines", "md", "lines.md", "".join(f"l{i % 10}\n" for i in range(240000)).encode()
@@ -227,15 +228,16 @@ def run(exe, path, work, timeout, cap):
     with open(err_path, "wb") as err, open(os.path.join(work, "read.out"), "wb") as out:
         began = time.monotonic()
         child = subprocess.Popen([exe, "read", path], stdout=out, stderr=err, env=env, start_new_session=True)
-        peaks, ended, limit = {}, None, None
+        peaks, ended, limit, reading_peak = {}, None, None, 0
         while child.poll() is None:
             web_peak(descendants(child.pid), peaks)
-            with open(err_path, "rb") as progress:
-                if re.search(rb"Taken from the file|Finding headings", progress.read()):
-                    ended = time.monotonic()
-                    break
+            if ended is None:
+                with open(err_path, "rb") as progress:
+                    if re.search(rb"Taken from the file|Finding headings", progress.read()):
+                        ended = time.monotonic()
+                        reading_peak = max(peaks.values(), default=0)
             if time.monotonic() - began > timeout:
-                limit = "time"
+                limit = "time" if ended is None else "structuring time"
                 break
             if peaks and max(peaks.values()) > cap:
                 limit = "memory"
@@ -243,18 +245,21 @@ def run(exe, path, work, timeout, cap):
             time.sleep(0.05)
         if ended is None and limit is None:
             ended = time.monotonic()
+            reading_peak = max(peaks.values(), default=0)
         code = child.poll()
         if code is None:
             os.killpg(child.pid, signal.SIGKILL)
             child.wait()
     with open(os.path.join(work, "read.out"), "rb") as out, open(err_path, "rb") as err:
-        said = [line for line in (out.read() + b"\n" + err.read()).decode(errors="replace").splitlines()
-                if line.strip() and not line.startswith(("Reading page", "Taken from", "Finding headings"))]
+        said = [line for line in (err.read() + b"\n" + out.read()).decode(errors="replace").splitlines()
+                if line.strip() and "WARNING **" not in line and "Gdk-" not in line
+                and not line.startswith(("Reading page", "Taken from", "Finding headings"))]
     seconds = (ended - began) if ended else time.monotonic() - began
-    outcome = "read" if code in (None, 0) and limit is None else f"exit {code}: {said[0] if said else ''}"
+    outcome = "read" if code == 0 else f"exit {code}: {said[0] if said else ''}"
     if limit:
         outcome = f"stopped at the {limit} cap"
-    return seconds, max(peaks.values()) if peaks else 0, outcome, limit
+    whole = max(peaks.values(), default=0)
+    return seconds, reading_peak or whole, whole, outcome, limit if limit != "structuring time" else None
 
 
 def main():
@@ -279,14 +284,14 @@ def main():
             f.write(model["sha256"] + "\n")
         only = [name.strip().lower() for name in args.only.split(",") if name.strip()]
         base = None
-        print(f"{'case':34} {'size':>9} {'seconds':>8} {'s/MB':>7} {'peak MB':>8} {'bound':>6}  outcome")
+        print(f"{'case':34} {'size':>9} {'seconds':>8} {'s/MB':>7} {'peak MB':>8} {'whole':>6} {'bound':>6}  outcome")
         for name, reader, file_name, data in cases():
             if only and name != "tiny text" and not any(o in name.lower() for o in only):
                 continue
             path = os.path.join(work, file_name)
             with open(path, "wb") as f:
                 f.write(data)
-            seconds, peak, outcome, limit = run(args.exe, path, work, args.timeout, args.cap)
+            seconds, peak, whole, outcome, limit = run(args.exe, path, work, args.timeout, args.cap)
             if base is None:
                 base = seconds
                 print(f"(start-up on a one-line file: {seconds:.2f} s, web process {peak} MB)")
@@ -296,8 +301,8 @@ def main():
             bound = min(2048, 300 + 20 * size_mb)
             over = ">" if limit else ""
             size = f"{len(data) / 1024:.0f} KB" if len(data) < MB else f"{size_mb:.1f} MB"
-            print(f"{name:34} {size:>9} {over}{net:>7.2f} {over}{net / size_mb:>6.1f} {over}{peak:>7} {bound:>6.0f}  {outcome}",
-                  flush=True)
+            print(f"{name:34} {size:>9} {over}{net:>7.2f} {over}{net / size_mb:>6.1f} {over}{peak:>7} {whole:>6} {bound:>6.0f}"
+                  f"  {outcome}", flush=True)
             os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)

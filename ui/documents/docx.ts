@@ -3,7 +3,7 @@
 // document becomes one page of finished blocks.
 import type { Block, BlockLine, HeadingLevel } from "../shared/types";
 import { DocumentError, SyntheticLines, type DocumentPage } from "./content";
-import { attr, child, childVal, children, descendant, descendants, localName, parseXml, textOf, type XmlElement } from "./xml";
+import { attr, child, childVal, children, descendant, descendants, forEachChildSlice, localName, parseXml, textOf, type XmlElement } from "./xml";
 import { unpackEntries } from "./zip";
 
 const DOCUMENT_PART = "word/document.xml";
@@ -221,6 +221,11 @@ export function contentChildren(parent: XmlElement): XmlElement[] {
   return out;
 }
 
+/** Word's widest table: a row of more grid columns is not from a real document. */
+export const WORD_MAX_COLUMNS = 63;
+
+export const TOO_WIDE_TABLE = `This file has a table row of more than ${WORD_MAX_COLUMNS} columns, more than a Word page can hold.`;
+
 /** The cells of a table, row by row: spans add empty cells, continued vertical merges are empty. */
 export function tableRows(tbl: XmlElement, styles: Map<string, WordStyle> = new Map()): string[][] {
   const rows: string[][] = [];
@@ -228,7 +233,8 @@ export function tableRows(tbl: XmlElement, styles: Map<string, WordStyle> = new 
     const row: string[] = [];
     for (const tc of contentChildren(tr).filter((node) => localName(node) === "tc")) {
       const tcPr = child(tc, "tcPr");
-      const span = Math.max(1, numberOrNull(childVal(tcPr, "gridSpan")) ?? 1);
+      const span = Math.max(1, Math.floor(numberOrNull(childVal(tcPr, "gridSpan")) ?? 1));
+      if (row.length + span > WORD_MAX_COLUMNS) throw new DocumentError("too_large", TOO_WIDE_TABLE);
       const vMerge = tcPr ? child(tcPr, "vMerge") : null;
       if (vMerge && attr(vMerge, "val") !== "restart") {
         row.push("");
@@ -318,19 +324,20 @@ export function readDocx(bytes: Uint8Array): DocumentPage[] {
   const documentText = parts.get(DOCUMENT_PART);
   const noBody = () => new DocumentError("damaged", "This Word file has no document body.");
   if (documentText === undefined) throw noBody();
-  const body = descendant(parseXml(documentText, "the document body"), "body");
-  if (!body) throw noBody();
   const stylesText = parts.get(STYLES_PART);
   const numberingText = parts.get(NUMBERING_PART);
   const styles = readStyles(stylesText === undefined ? null : parseXml(stylesText, "styles"));
   const numbering = readNumbering(numberingText === undefined ? null : parseXml(numberingText, "numbering"));
 
   const writer = new BlockWriter(numbering);
-  for (const node of contentChildren(body)) {
-    const name = localName(node);
-    if (name === "p") writer.paragraph(readParagraph(node, styles));
-    else if (name === "tbl") writer.table(tableRows(node, styles));
-  }
+  const read = forEachChildSlice(documentText, "body", "the document body", (body) => {
+    for (const node of contentChildren(body)) {
+      const name = localName(node);
+      if (name === "p") writer.paragraph(readParagraph(node, styles));
+      else if (name === "tbl") writer.table(tableRows(node, styles));
+    }
+  });
+  if (read === "no container") throw noBody();
   writer.flush();
   return [{ label: "Document", segments: [{ kind: "blocks", blocks: writer.blocks }] }];
 }

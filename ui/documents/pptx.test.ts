@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { Block } from "../shared/types";
 import type { DocumentPage } from "./content";
 import { DocumentError } from "./content";
-import { readPptx, resolveTarget } from "./pptx";
+import { readPptx, resolveTarget, TOO_WIDE_SLIDE_TABLE } from "./pptx";
 
 const NS = `xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"`;
 const REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -172,6 +172,7 @@ describe("readPptx", () => {
   });
 
   it.each([
+    ["a table wider than PowerPoint makes", pptx([{ shapes: table([Array.from({ length: 76 }, (_, i) => `c${i}`)]) }]), "too_large", TOO_WIDE_SLIDE_TABLE],
     ["no slides", pptx([null]), "no_text", "This presentation has no slides."],
     ["no presentation part", zipSync({ "ppt/slides/slide1.xml": strToU8("<p:sld/>") }), "damaged", "This PowerPoint file has no presentation part."],
     ["a slide that is not XML", pptx([{ shapes: "" }], { "ppt/slides/slide1.xml": "<<<" }), "damaged", "This file looks damaged: slide 1 is not readable XML."],

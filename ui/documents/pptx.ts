@@ -16,6 +16,11 @@ const RELATIONSHIP_NAMESPACES = [
   "http://purl.oclc.org/ooxml/officeDocument/relationships",
 ];
 
+/** PowerPoint's widest table: a wider one is not from a real presentation. */
+export const SLIDE_MAX_COLUMNS = 75;
+
+export const TOO_WIDE_SLIDE_TABLE = `This file has a table of more than ${SLIDE_MAX_COLUMNS} columns, more than a slide can hold.`;
+
 /** Vertical distance, in EMU, below which two shapes count as side by side. */
 const SAME_ROW = 200000;
 
@@ -197,14 +202,16 @@ export function collectShapes(spTree: XmlElement, inherited: PlaceholderPosition
       } else if (name === "graphicFrame") {
         const tbl = descendant(node, "tbl");
         if (!tbl) continue;
-        const rows = children(tbl, "tr").map((tr) =>
-          children(tr, "tc").map((tc) => {
+        const rows = children(tbl, "tr").map((tr) => {
+          const cells = children(tr, "tc");
+          if (cells.length > SLIDE_MAX_COLUMNS) throw new DocumentError("too_large", TOO_WIDE_SLIDE_TABLE);
+          return cells.map((tc) => {
             const merged = (value: string | null) => value === "1" || value === "true";
             if (merged(attr(tc, "hMerge")) || merged(attr(tc, "vMerge"))) return "";
             const txBody = child(tc, "txBody") ?? descendant(tc, "txBody");
             return collapse(readParagraphs(txBody).map((para) => para.text).join(" "));
-          }),
-        );
+          });
+        });
         shapes.push({ kind: "table", ...position(node), order: shapes.length, paras: [], rows });
       }
     }

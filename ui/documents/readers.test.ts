@@ -101,6 +101,16 @@ describe("decodeText", () => {
     expect(decodeText(bytes)).toBe(text);
   });
 
+  it("refuses bytes that decode to more than 5% control characters, and keeps text with tabs, breaks and form feeds", () => {
+    // Random-looking bytes without zeros: not UTF-8, so read as windows-1252, and full of controls.
+    let seed = 7;
+    const noise = Uint8Array.from({ length: 100_000 }, () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) % 255) + 1);
+    expect(caught(() => decodeText(noise))).toMatchObject({ code: "unsupported", message: NOT_TEXT_MESSAGE });
+    const text = `${"word\t".repeat(50)}\f\r\n${"\u0007".repeat(10)}`;
+    expect(decodeText(utf8(text))).toBe(text);
+    expect(() => decodeText(utf8("ab\u001b[2J\u001b]0;x\u0007"))).toThrow(NOT_TEXT_MESSAGE);
+  });
+
   it("refuses UTF-16 without its mark and other files with more than 1% zero bytes", () => {
     const error = caught(() => decodeText(Uint8Array.from([0x48, 0, 0x69, 0])));
     expect([error.code, error.message]).toEqual(["unsupported", NOT_TEXT_MESSAGE]);
@@ -119,6 +129,15 @@ describe("readPlainText", () => {
       [1, "  body", 0.04, 3],
       [2, "    code", 0.06, 4],
     ]);
+  });
+
+  it("cuts a line longer than a page into lines at white space", () => {
+    const [page] = readPlainText(utf8(`  ${"word ".repeat(1000)}`));
+    const segment = page.segments[0];
+    if (segment.kind !== "lines") throw new Error("expected lines");
+    expect(segment.lines.map((line) => line.text.length)).toEqual([1996, 1999, 1004]);
+    expect(segment.lines.map((line) => line.box.x)).toEqual([0.04, 0.04, 0.04]);
+    expect(segment.lines.map((line) => line.text).join(" ")).toBe(`  ${"word ".repeat(1000)}`.trimEnd());
   });
 
   it("refuses a file of blank lines", () => {
@@ -279,6 +298,13 @@ describe("RTF", () => {
       { kind: "table", rows: [["Name", "Qty"], ["Tea", "2"]] },
       expect.objectContaining({ kind: "paragraph", text: "After", outline: null }),
     ]);
+  });
+
+  it("reads a lone surrogate as U+FFFD and keeps a pair whole", () => {
+    const [page] = readRtf(latin("{\\rtf1 Before \\u-10240? after \\u-10179?\\u-8704? end\\par}"));
+    const segment = page.segments[0];
+    if (segment.kind !== "lines") throw new Error("expected lines");
+    expect(segment.lines[0].text).toBe("Before \uFFFD after 😀 end");
   });
 
   it("refuses what is not RTF and RTF without text", () => {

@@ -364,6 +364,18 @@ export function buildRtfPages(items: readonly RtfItem[]): DocumentPage[] {
   return [{ label: "Document", segments }];
 }
 
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/** The text with each half of a surrogate pair that stands alone (from a lone \u) as U+FFFD. */
+export function wellFormed(text: string): string {
+  return text.replace(LONE_SURROGATE, "\uFFFD");
+}
+
 export function readRtf(bytes: Uint8Array): DocumentPage[] {
-  return buildRtfPages(parseRtf(decodeWindows1252(bytes)));
+  const items = parseRtf(decodeWindows1252(bytes)).map((item) =>
+    item.kind === "paragraph"
+      ? { ...item, text: wellFormed(item.text), listMarker: wellFormed(item.listMarker) }
+      : { ...item, rows: item.rows.map((row) => row.map(wellFormed)) },
+  );
+  return buildRtfPages(items);
 }
