@@ -1,6 +1,27 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import { webAddressOf } from "./shared/webAddress";
+
+/**
+ * One line of the PDF library's worker changed as it is bundled. Its text state copies
+ * itself for every saved graphics state ("q") with the saved state as the copy's
+ * prototype, so a page of thousands of nested saves builds a prototype chain as long, and
+ * every lookup walks it: reading the page costs the square of its depth. The copy takes
+ * the state's own prototype instead; it already copies every field, so nothing else
+ * changes. The build fails when the line is not found, so an update of the library is
+ * checked again rather than silently left slow.
+ */
+function flatPdfTextState(): Plugin {
+  const chained = /Object\.assign\(Object\.create\(this\),\s*this\)/;
+  return {
+    name: "vellumkite-flat-pdf-text-state",
+    transform(code, id) {
+      if (!/pdfjs-dist\/legacy\/build\/pdf\.worker(\.min)?\.mjs$/.test(id)) return null;
+      if (!chained.test(code)) throw new Error("The PDF library's text state copy was not found: check the flat-state change");
+      return { code: code.replace(chained, "Object.assign(Object.create(Object.getPrototypeOf(this)),this)"), map: null };
+    },
+  };
+}
 
 // The bundle is compiled into the host executable, so its file names are fixed
 // (no content hashes) and everything lands in one script and one style sheet.
@@ -24,8 +45,10 @@ export default defineConfig({
     },
   },
   // The PDF library's worker, a module worker with a fixed name like every other file.
+  plugins: [flatPdfTextState()],
   worker: {
     format: "es",
+    plugins: () => [flatPdfTextState()],
     rollupOptions: { output: { entryFileNames: "assets/[name].js", chunkFileNames: "assets/[name].js" } },
   },
   test: {
