@@ -174,7 +174,7 @@ def cases():
         "<w:p><w:r>" + "<w:txbxContent><w:p><w:r>" * 3000 + "<w:t>deep</w:t>" + "</w:r></w:p></w:txbxContent>" * 3000 + "</w:r></w:p>")
     yield "PowerPoint table 2000x300", "pptx", "table.pptx", pptx([ptable(2000, 300)])
     yield "text one 50 MB line", "txt", "line.txt", b"word " * (10 * MB)
-    yield "RTF 45 MB of \\par", "rtf", "pars.rtf", rtf("\\par" * (9 * MB) + "end")
+    yield "RTF 45 MB of \\par", "rtf", "pars.rtf", rtf("\\par " * (9 * MB) + "end")
     yield "Markdown nested lists", "md", "lists.md", "".join(" " * (2 * k) + "- item\n" for k in range(1500)).encode()
     yield "Markdown nested quotes", "md", "quotes.md", ("> " * 20000 + "deep\n").encode()
     yield "Markdown 10,000 paragraphs", "md", "paras.md", "".join(f"Paragraph {i} of words.\n\n" for i in range(10000)).encode()

@@ -206,10 +206,14 @@ describe("readDocx", () => {
     await expect(readDocumentContent("deep.docx", docx(p("x"), { styles }))).rejects.toMatchObject({ code: "damaged", message: TOO_DEEP_XML });
   });
 
-  it("refuses styles of more elements than a document holds, naming the part", () => {
+  it("refuses a part, or one child of the body, of more elements than a document holds, naming the part", () => {
     const styles = "<w:style/>".repeat(XML_MAX_ELEMENTS);
     expect(() => readDocx(docx(p("x"), { styles }))).toThrow(
-      expect.objectContaining({ code: "too_large", message: "This file's styles has more than 200,000 elements, more than a document holds." }),
+      expect.objectContaining({ code: "too_large", message: "This file has more than 200,000 elements in styles, more than a document holds." }),
+    );
+    const table = `<w:tbl>${"<w:tr/>".repeat(XML_MAX_ELEMENTS)}</w:tbl>`;
+    expect(() => readDocx(docx(table))).toThrow(
+      expect.objectContaining({ code: "too_large", message: "This file has more than 200,000 elements in the document body, more than a document holds." }),
     );
   });
 

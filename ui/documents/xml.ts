@@ -31,13 +31,15 @@ const CDATA_SECTION_NODE = 4;
  * Parses one part. Recoverable errors are ignored; a part that cannot be parsed at all, or
  * has no root element, throws `damaged` naming the part by its description.
  */
+function tooManyElements(description: string): DocumentError {
+  return new DocumentError(
+    "too_large",
+    `This file has more than ${XML_MAX_ELEMENTS.toLocaleString("en-US")} elements in ${description}, more than a document holds.`,
+  );
+}
+
 export function parseXml(text: string, description: string): XmlElement {
-  if (elementCount(text) > XML_MAX_ELEMENTS) {
-    throw new DocumentError(
-      "too_large",
-      `This file's ${description} has more than ${XML_MAX_ELEMENTS.toLocaleString("en-US")} elements, more than a document holds.`,
-    );
-  }
+  if (elementCount(text) > XML_MAX_ELEMENTS) throw tooManyElements(description);
   let root: Element | null = null;
   try {
     const parser = new DOMParser({ onError: () => undefined });
@@ -134,51 +136,63 @@ export const XML_MAX_DEPTH = 256;
 export const TOO_DEEP_XML = "This file looks damaged: its contents are nested more deeply than a document can be.";
 
 /** Text handed to the parser at a time when a part is read in slices. */
-const SLICE_TEXT = 256 * 1024;
+const SLICE_TEXT = 64 * 1024;
 
-interface Tag {
-  /** Offset of "<" and just past ">". */
-  start: number;
-  end: number;
-  name: string;
-  kind: "open" | "close" | "empty";
-}
+const LT = 0x3c;
+const GT = 0x3e;
+const SLASH = 0x2f;
+const BANG = 0x21;
+const QUESTION = 0x3f;
+const QUOTE = 0x22;
+const APOSTROPHE = 0x27;
 
-/** The element tags of XML text in order, comments, CDATA, declarations and instructions passed over. */
-function* tags(text: string): Generator<Tag> {
-  let at = text.indexOf("<");
-  while (at >= 0 && at < text.length) {
-    let end: number;
-    if (text.startsWith("<!--", at)) end = text.indexOf("-->", at + 4) + 3;
-    else if (text.startsWith("<![CDATA[", at)) end = text.indexOf("]]>", at + 9) + 3;
-    else if (text.startsWith("<?", at)) end = text.indexOf("?>", at + 2) + 2;
-    else if (text.startsWith("<!", at)) end = text.indexOf(">", at + 2) + 1;
-    else {
-      // A start or end tag: ">" inside a quoted attribute value does not end it.
-      let i = at + 1;
-      let quote = "";
-      for (; i < text.length; i++) {
-        const ch = text[i];
-        if (quote) {
-          if (ch === quote) quote = "";
-        } else if (ch === '"' || ch === "'") quote = ch;
-        else if (ch === ">") break;
-      }
-      if (i >= text.length) return;
-      end = i + 1;
-      const close = text[at + 1] === "/";
-      const name = /^[^\s/>]+/.exec(text.slice(at + (close ? 2 : 1), Math.min(end, at + 200)))?.[0] ?? "";
-      yield { start: at, end, name, kind: close ? "close" : text[i - 1] === "/" ? "empty" : "open" };
-      at = text.indexOf("<", end);
-      continue;
-    }
-    if (end <= at) return;
-    at = text.indexOf("<", end);
+/** Offset just past the ">" that ends the tag starting at `at`, quoted values passed over; -1 when it never ends. */
+function tagEnd(text: string, at: number): number {
+  let quote = 0;
+  for (let i = at + 1; i < text.length; i++) {
+    const ch = text.charCodeAt(i);
+    if (quote !== 0) {
+      if (ch === quote) quote = 0;
+    } else if (ch === QUOTE || ch === APOSTROPHE) quote = ch;
+    else if (ch === GT) return i + 1;
   }
+  return -1;
 }
 
-function local(name: string): string {
-  return name.slice(name.indexOf(":") + 1);
+/** Offset just past a comment, CDATA section, declaration or instruction at `at`; -1 when it never ends. */
+function markupEnd(text: string, at: number): number {
+  const close = (marker: string) => {
+    const found = text.indexOf(marker, at + 2);
+    return found < 0 ? -1 : found + marker.length;
+  };
+  if (text.startsWith("<!--", at)) return close("-->");
+  if (text.startsWith("<![CDATA[", at)) return close("]]>");
+  if (text.charCodeAt(at + 1) === QUESTION) return close("?>");
+  return close(">");
+}
+
+/** Whether the start tag at `at` has this local name. */
+function tagNamed(text: string, at: number, name: string): boolean {
+  let end = at + 1;
+  while (end < text.length) {
+    const ch = text.charCodeAt(end);
+    if (ch === GT || ch === SLASH || ch <= 0x20) break;
+    end++;
+  }
+  const colon = text.lastIndexOf(":", end);
+  const from = colon > at ? colon + 1 : at + 1;
+  return end - from === name.length && text.startsWith(name, from);
+}
+
+/** The name of the start tag at `at`. */
+function tagName(text: string, at: number): string {
+  let end = at + 1;
+  while (end < text.length) {
+    const ch = text.charCodeAt(end);
+    if (ch === GT || ch === SLASH || ch <= 0x20) break;
+    end++;
+  }
+  return text.slice(at + 1, end);
 }
 
 /**
@@ -195,49 +209,68 @@ export function forEachChildSlice(
   description: string,
   each: (parent: XmlElement) => void,
 ): "read" | "no container" {
-  const open: Tag[] = [];
-  let root: Tag | null = null;
-  let holder: Tag | null = null;
+  let depth = 0;
+  let rootStart = -1;
+  let rootEnd = -1;
+  let holderStart = -1;
+  let holderEnd = -1;
   let holderDepth = -1;
   let sliceStart = -1;
+  let sliceElements = 0;
   const flush = (until: number): void => {
-    if (!root || !holder || sliceStart < 0 || until <= sliceStart) return;
-    const head = text.slice(root.start, root.end).replace(/\/>$/, ">") + text.slice(holder.start, holder.end).replace(/\/>$/, ">");
-    const tail = `</${holder.name}></${root.name}>`;
-    const parsed = parseXml(head + text.slice(sliceStart, until) + tail, description);
-    const parent = descendant(parsed, container);
-    if (parent) each(parent);
+    if (sliceStart < 0 || until <= sliceStart) return;
+    const open = (from: number, to: number) => text.slice(from, to).replace(/\/>$/, ">");
+    const head = open(rootStart, rootEnd) + open(holderStart, holderEnd);
+    const tail = `</${tagName(text, holderStart)}></${tagName(text, rootStart)}>`;
+    const parent = descendant(parseXml(head + text.slice(sliceStart, until) + tail, description), container);
     sliceStart = -1;
+    sliceElements = 0;
+    if (parent) each(parent);
   };
-  for (const tag of tags(text)) {
-    if (tag.kind === "close") {
-      open.pop();
-      if (holder && open.length === holderDepth) {
-        // The container ends.
-        flush(tag.start);
-        return "read";
-      }
-      if (holder && open.length === holderDepth + 1 && sliceStart >= 0 && tag.end - sliceStart > SLICE_TEXT) flush(tag.end);
+  for (let at = text.indexOf("<"); at >= 0; ) {
+    const next = text.charCodeAt(at + 1);
+    if (next === BANG || next === QUESTION) {
+      const end = markupEnd(text, at);
+      if (end < 0) break;
+      at = text.indexOf("<", end);
       continue;
     }
-    if (!root) root = tag;
-    if (holder && open.length === holderDepth + 1) {
-      if (sliceStart < 0) sliceStart = tag.start;
-      if (tag.kind === "empty" && tag.end - sliceStart > SLICE_TEXT) flush(tag.end);
+    const end = tagEnd(text, at);
+    if (end < 0) break;
+    if (next === SLASH) {
+      depth--;
+      if (holderStart >= 0 && depth === holderDepth) {
+        flush(at);
+        return "read";
+      }
+      if (holderStart >= 0 && depth === holderDepth + 1 && end - sliceStart > SLICE_TEXT) flush(end);
+    } else {
+      const empty = text.charCodeAt(end - 2) === SLASH;
+      // One child too large to parse (a table of a million cells) is refused as it is met.
+      if (sliceStart >= 0 && ++sliceElements > XML_MAX_ELEMENTS) throw tooManyElements(description);
+      if (rootStart < 0) {
+        rootStart = at;
+        rootEnd = end;
+      }
+      if (holderStart >= 0 && depth === holderDepth + 1) {
+        if (sliceStart < 0) sliceStart = at;
+        if (empty && end - sliceStart > SLICE_TEXT) flush(end);
+      } else if (holderStart < 0 && tagNamed(text, at, container)) {
+        holderStart = at;
+        holderEnd = end;
+        holderDepth = depth;
+        if (empty) return "read";
+      }
+      if (!empty) {
+        depth++;
+        if (depth > XML_MAX_DEPTH) throw new DocumentError("damaged", TOO_DEEP_XML);
+      }
     }
-    if (!holder && local(tag.name) === container) {
-      holder = tag;
-      holderDepth = open.length;
-      if (tag.kind === "empty") return "read";
-    }
-    if (tag.kind === "open") {
-      open.push(tag);
-      if (open.length > XML_MAX_DEPTH) throw new DocumentError("damaged", TOO_DEEP_XML);
-    }
+    at = text.indexOf("<", end);
   }
-  if (!root) throw new DocumentError("damaged", `This file looks damaged: ${description} is not readable XML.`);
+  if (rootStart < 0) throw new DocumentError("damaged", `This file looks damaged: ${description} is not readable XML.`);
   // A part cut short: what was read of the container still counts.
-  if (!holder) return "no container";
+  if (holderStart < 0) return "no container";
   flush(text.length);
   return "read";
 }
