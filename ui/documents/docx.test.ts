@@ -192,6 +192,12 @@ describe("readDocx", () => {
     expect(blocks[59].endsWith("item 29998 / item 29999")).toBe(true);
   });
 
+  it("reads a run of blank paragraphs as one, whatever their markup", () => {
+    const blanks = "<w:p/>".repeat(1000) + '<w:p><w:pPr><w:pStyle w:val="Heading5"/></w:pPr><w:r><w:tab/></w:r></w:p>' + "<w:p></w:p>";
+    const body = listed(1, "a") + blanks + listed(1, "b") + blanks + mono("code") + "<w:p/>" + mono("more") + blanks + p("end");
+    expect(read(docx(body, { styles: STYLES, numbering: NUMBERING }))).toEqual(["list*: a", "list*: b", "code: code", "code: more", "paragraph: end"]);
+  });
+
   it.each([
     ["a grid span past Word's widest table", `<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val="100000000"/></w:tcPr>${p("x")}</w:tc></w:tr></w:tbl>`, "too_large", TOO_WIDE_TABLE],
     ["a span of 1e15", `<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val="1e15"/></w:tcPr>${p("x")}</w:tc></w:tr></w:tbl>`, "too_large", TOO_WIDE_TABLE],

@@ -318,6 +318,18 @@ class BlockWriter {
   }
 }
 
+const PARAGRAPH_START = /^<(?:[A-Za-z_][\w.-]*:)?p[\s/>]/;
+const TEXT_BEARING = /<(?:[A-Za-z_][\w.-]*:)?(?:t|noBreakHyphen|txbxContent|tbl)[\s/>]/;
+
+/**
+ * Whether a paragraph's source holds nothing that gives text: a blank paragraph. A run of
+ * them reads as one (each only ends the list and code before it), so all but the first
+ * are left out before parsing.
+ */
+function isBlankParagraph(source: string): boolean {
+  return PARAGRAPH_START.test(source) && !TEXT_BEARING.test(source);
+}
+
 /** Reads a Word file into one page of blocks. */
 export function readDocx(bytes: Uint8Array): DocumentPage[] {
   const parts = unpackEntries(bytes, (name) => name === DOCUMENT_PART || name === STYLES_PART || name === NUMBERING_PART);
@@ -330,13 +342,19 @@ export function readDocx(bytes: Uint8Array): DocumentPage[] {
   const numbering = readNumbering(numberingText === undefined ? null : parseXml(numberingText, "numbering"));
 
   const writer = new BlockWriter(numbering);
-  const read = forEachChildSlice(documentText, "body", "the document body", (body) => {
-    for (const node of contentChildren(body)) {
-      const name = localName(node);
-      if (name === "p") writer.paragraph(readParagraph(node, styles));
-      else if (name === "tbl") writer.table(tableRows(node, styles));
-    }
-  });
+  const read = forEachChildSlice(
+    documentText,
+    "body",
+    "the document body",
+    (body) => {
+      for (const node of contentChildren(body)) {
+        const name = localName(node);
+        if (name === "p") writer.paragraph(readParagraph(node, styles));
+        else if (name === "tbl") writer.table(tableRows(node, styles));
+      }
+    },
+    isBlankParagraph,
+  );
   if (read === "no container") throw noBody();
   writer.flush();
   return [{ label: "Document", segments: [{ kind: "blocks", blocks: writer.blocks }] }];

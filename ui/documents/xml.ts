@@ -208,6 +208,8 @@ export function forEachChildSlice(
   container: string,
   description: string,
   each: (parent: XmlElement) => void,
+  /** Whether a child, given as its source, reads as nothing; one after another such child is left out unparsed. */
+  blank?: (source: string) => boolean,
 ): "read" | "no container" {
   let depth = 0;
   let rootStart = -1;
@@ -216,16 +218,36 @@ export function forEachChildSlice(
   let holderEnd = -1;
   let holderDepth = -1;
   let sliceStart = -1;
-  let sliceElements = 0;
+  // Start tags met since the last slice was parsed, and within the child being read.
+  let pending = 0;
+  let childStart = -1;
+  let childElements = 0;
+  let previousBlank = false;
   const flush = (until: number): void => {
-    if (sliceStart < 0 || until <= sliceStart) return;
-    const open = (from: number, to: number) => text.slice(from, to).replace(/\/>$/, ">");
-    const head = open(rootStart, rootEnd) + open(holderStart, holderEnd);
-    const tail = `</${tagName(text, holderStart)}></${tagName(text, rootStart)}>`;
-    const parent = descendant(parseXml(head + text.slice(sliceStart, until) + tail, description), container);
+    if (sliceStart >= 0 && until > sliceStart) {
+      const open = (from: number, to: number) => text.slice(from, to).replace(/\/>$/, ">");
+      const head = open(rootStart, rootEnd) + open(holderStart, holderEnd);
+      const tail = `</${tagName(text, holderStart)}></${tagName(text, rootStart)}>`;
+      const parent = descendant(parseXml(head + text.slice(sliceStart, until) + tail, description), container);
+      sliceStart = -1;
+      pending = 0;
+      if (parent) each(parent);
+    }
     sliceStart = -1;
-    sliceElements = 0;
-    if (parent) each(parent);
+  };
+  const endChild = (to: number): void => {
+    const isBlank = blank !== undefined && blank(text.slice(childStart, to));
+    if (isBlank && previousBlank) {
+      // The same as the child before it: what came before is parsed, this one is not.
+      pending -= childElements;
+      flush(childStart);
+    } else {
+      if (sliceStart < 0) sliceStart = childStart;
+      if (to - sliceStart > SLICE_TEXT) flush(to);
+    }
+    previousBlank = isBlank;
+    childStart = -1;
+    childElements = 0;
   };
   for (let at = text.indexOf("<"); at >= 0; ) {
     const next = text.charCodeAt(at + 1);
@@ -243,18 +265,21 @@ export function forEachChildSlice(
         flush(at);
         return "read";
       }
-      if (holderStart >= 0 && depth === holderDepth + 1 && end - sliceStart > SLICE_TEXT) flush(end);
+      if (holderStart >= 0 && depth === holderDepth + 1 && childStart >= 0) endChild(end);
     } else {
       const empty = text.charCodeAt(end - 2) === SLASH;
-      // One child too large to parse (a table of a million cells) is refused as it is met.
-      if (sliceStart >= 0 && ++sliceElements > XML_MAX_ELEMENTS) throw tooManyElements(description);
       if (rootStart < 0) {
         rootStart = at;
         rootEnd = end;
       }
+      if (holderStart >= 0 && depth > holderDepth) {
+        // One child too large to parse (a table of a million cells) is refused as it is met.
+        childElements++;
+        if (++pending > XML_MAX_ELEMENTS) throw tooManyElements(description);
+      }
       if (holderStart >= 0 && depth === holderDepth + 1) {
-        if (sliceStart < 0) sliceStart = at;
-        if (empty && end - sliceStart > SLICE_TEXT) flush(end);
+        childStart = at;
+        if (empty) endChild(end);
       } else if (holderStart < 0 && tagNamed(text, at, container)) {
         holderStart = at;
         holderEnd = end;
@@ -271,6 +296,7 @@ export function forEachChildSlice(
   if (rootStart < 0) throw new DocumentError("damaged", `This file looks damaged: ${description} is not readable XML.`);
   // A part cut short: what was read of the container still counts.
   if (holderStart < 0) return "no container";
+  if (childStart >= 0) endChild(text.length);
   flush(text.length);
   return "read";
 }
