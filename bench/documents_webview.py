@@ -184,6 +184,7 @@ def cases():
     yield "Markdown 8,000 link definitions", "md", "defs.md", "".join(
         f"[d{i}]: https://example.com/{i}\n" for i in range(8000)).encode()
     yield "PDF 50,000 nested q", "pdf", "nested.pdf", pdf(["q " * 50000 + "BT /F1 11 Tf 72 700 Td (Deep) Tj ET " + "Q " * 50000])
+    yield "PDF 50,000 nested q, no text", "pdf", "drawing.pdf", pdf(["q " * 50000 + "10 10 m 200 200 l S " + "Q " * 50000])
 
 
 def descendants(pid):

@@ -3,22 +3,30 @@ import { defineConfig, type Plugin } from "vite";
 import { webAddressOf } from "./shared/webAddress";
 
 /**
- * One line of the PDF library's worker changed as it is bundled. Its text state copies
- * itself for every saved graphics state ("q") with the saved state as the copy's
- * prototype, so a page of thousands of nested saves builds a prototype chain as long, and
- * every lookup walks it: reading the page costs the square of its depth. The copy takes
- * the state's own prototype instead; it already copies every field, so nothing else
- * changes. The build fails when the line is not found, so an update of the library is
- * checked again rather than silently left slow.
+ * Two lines of the PDF library's worker changed as it is bundled. Its text state and its
+ * graphics state copy themselves for every saved state ("q") with the saved state as the
+ * copy's prototype, so a page of thousands of nested saves builds a prototype chain as
+ * long, and every lookup walks it: reading the page costs the square of its depth. The
+ * copies take the state's own prototype instead and copy its fields, which are all its own
+ * (class fields); what the copy shares with the saved state (matrices, the path) stays
+ * shared, so nothing else changes. The build fails when a line is not found, so an update
+ * of the library is checked again rather than silently left slow.
  */
-function flatPdfTextState(): Plugin {
-  const chained = /Object\.assign\(Object\.create\(this\),\s*this\)/;
+function flatPdfStates(): Plugin {
+  const flat = "Object.assign(Object.create(Object.getPrototypeOf(this)),this)";
+  const textState = /Object\.assign\(Object\.create\(this\),\s*this\)/;
+  const evalState = /const (\w+)\s*=\s*Object\.create\(this\);(\s*)if\s*\((\w+)\)\s*\{(\s*)\1\.pathBuffer\s*=\s*\[\]/;
   return {
-    name: "vellumkite-flat-pdf-text-state",
+    name: "vellumkite-flat-pdf-states",
     transform(code, id) {
       if (!/pdfjs-dist\/legacy\/build\/pdf\.worker(\.min)?\.mjs$/.test(id)) return null;
-      if (!chained.test(code)) throw new Error("The PDF library's text state copy was not found: check the flat-state change");
-      return { code: code.replace(chained, "Object.assign(Object.create(Object.getPrototypeOf(this)),this)"), map: null };
+      if (!textState.test(code) || !evalState.test(code)) {
+        throw new Error("The PDF library's state copies were not found: check the flat-state change");
+      }
+      const changed = code
+        .replace(textState, flat)
+        .replace(evalState, (_, name: string, space: string, flag: string, inner: string) => `const ${name}=${flat};${space}if(${flag}){${inner}${name}.pathBuffer=[]`);
+      return { code: changed, map: null };
     },
   };
 }
@@ -45,10 +53,10 @@ export default defineConfig({
     },
   },
   // The PDF library's worker, a module worker with a fixed name like every other file.
-  plugins: [flatPdfTextState()],
+  plugins: [flatPdfStates()],
   worker: {
     format: "es",
-    plugins: () => [flatPdfTextState()],
+    plugins: () => [flatPdfStates()],
     rollupOptions: { output: { entryFileNames: "assets/[name].js", chunkFileNames: "assets/[name].js" } },
   },
   test: {
