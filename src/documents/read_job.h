@@ -3,6 +3,7 @@
 // hidden reader page asks for, and the commands through which that page fetches the file,
 // reports progress and hands back its text. Outside such a run the job is empty and the
 // commands refuse.
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -17,7 +18,11 @@ namespace vk {
 inline constexpr const char* kNoReadJobMessage = "No document is waiting to be read";
 inline constexpr const char* kReadFailedPrefix = "The file couldn't be read: ";
 
-// A document file's whole contents; a failure reads kReadFailedPrefix and why.
+// The largest document the pages read at all (200 MiB).
+inline constexpr std::uintmax_t kDocumentSizeLimit = 200ull * 1024 * 1024;
+
+// A document file's whole contents, never more than kDocumentSizeLimit bytes; a failure, a
+// larger file included, reads kReadFailedPrefix and why.
 Result<Bytes> readDocumentBytes(const std::filesystem::path& file);
 
 struct ReadJobRequest {
