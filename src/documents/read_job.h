@@ -16,6 +16,8 @@ namespace vk {
 
 inline constexpr const char* kNoReadJobMessage = "No document is waiting to be read";
 inline constexpr const char* kReadFailedPrefix = "The file couldn't be read: ";
+inline constexpr const char* kReadPageEnded =
+    "The reading stopped: the page that reads documents ended unexpectedly.";
 
 // A document file's whole contents; a failure reads kReadFailedPrefix and why.
 Result<Bytes> readDocumentBytes(const std::filesystem::path& file);
@@ -23,6 +25,7 @@ Result<Bytes> readDocumentBytes(const std::filesystem::path& file);
 struct ReadJobRequest {
     std::filesystem::path file;
     std::string format = "plain";
+    bool allowLong = false;  // read it even when structuring is estimated to take long
 };
 
 class ReadJob {
@@ -41,10 +44,14 @@ class ReadJob {
     std::optional<ReadJobRequest> request_;
 };
 
-// Where the reader's text and messages go: standard output and error in the product.
+// Where the reader's text and messages go: standard output and error in the product. A
+// stream that is a terminal gets the text with its control characters replaced (see
+// terminalSafe); a pipe or a file gets it as read.
 struct ReadJobStreams {
     std::ostream& out;
     std::ostream& err;
+    bool outIsTerminal = false;
+    bool errIsTerminal = false;
 };
 
 void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobStreams streams);

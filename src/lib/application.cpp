@@ -16,13 +16,20 @@ Application::Application(Platform& platform, AppFolders folders)
       events_(platform, platform.windows()),
       handle_{platform, events_, state_, std::move(folders)},
       commands_(platform),
-      sql_(handle_.folders.database(), vellumkiteMigrations()) {
+      sql_(handle_.folders.database(), vellumkiteMigrations()),
+      restarts_(platform.windows()) {
     state_.manage(std::make_unique<CaptureState>());
     state_.manage(std::make_unique<TrayState>());
     state_.manage(std::make_unique<ReadJob>());
     registerCommands(commands_, handle_, sql_);
     // A window's database connection goes with the window.
     platform_.windows().onWindowGone([this](const std::string& label) { sql_.closeWindow(label); });
+    // A page that ended is loaded again with a connection of its own: what the old page
+    // had committed stays, and nothing it left half done holds the database.
+    platform_.windows().onPageEnded([this](const std::string& label) {
+        sql_.closeWindow(label);
+        restarts_.pageEnded(label);
+    });
     bridge_ = std::make_unique<Bridge>(commands_, findEmbeddedFile,
                                        contentSecurityPolicy(PolicyOrigins{}));
     platform_.attachBridge(*bridge_);
@@ -30,6 +37,7 @@ Application::Application(Platform& platform, AppFolders folders)
 
 Application::~Application() {
     platform_.windows().onWindowGone(nullptr);
+    platform_.windows().onPageEnded(nullptr);
 }
 
 Result<void> Application::setup() {
@@ -50,10 +58,14 @@ Result<void> Application::setup() {
     return platform_.windows().create(engineWindow());
 }
 
-Result<void> Application::setupReader(ReadJobRequest request) {
+Result<void> Application::setupReader(ReadJobRequest request, std::ostream& err) {
     if (!commands_.problems().empty()) {
         return fail(commands_.problems().front());
     }
+    platform_.windows().onPageEnded([this, &err](const std::string&) {
+        err << kReadPageEnded << '\n' << std::flush;
+        platform_.quit(1);
+    });
     state_.get<ReadJob>().set(std::move(request));
     return platform_.windows().create(readerWindow());
 }

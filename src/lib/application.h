@@ -2,7 +2,9 @@
 // The host process: wires the platform, the command layer and the state objects
 // together, then runs the setup step (tray icon, hidden engine window).
 #include <memory>
+#include <ostream>
 
+#include "app/page_restarts.h"
 #include "documents/read_job.h"
 #include "shell/app_handle.h"
 #include "shell/bridge.h"
@@ -21,8 +23,9 @@ class Application {
     // Builds the tray and the engine window; the first failure is returned.
     Result<void> setup();
     // Instead of setup(): only the hidden reader page, reading one document and then
-    // ending the run with its exit code.
-    Result<void> setupReader(ReadJobRequest request);
+    // ending the run with its exit code. When that page ends unexpectedly, the run ends
+    // with exit code 1 and kReadPageEnded on `err`.
+    Result<void> setupReader(ReadJobRequest request, std::ostream& err);
     int run() { return platform_.run(); }
 
   private:
@@ -35,6 +38,7 @@ class Application {
     // their replies still go through the registry.
     SqlStore sql_;
     std::unique_ptr<Bridge> bridge_;
+    PageRestarts restarts_;
 };
 
 }  // namespace vk
