@@ -100,7 +100,9 @@ Error databaseError(sqlite3* db, const PageFence* fence = nullptr) {
     if (fence && !fence->refused().empty()) {
         return fail(kStatementError + fence->refused());
     }
-    return fail(kStatementError + std::string(sqlite3_errmsg(db)));
+    // A full disk is told apart: what the page was saving may still be of use elsewhere.
+    const bool full = (sqlite3_errcode(db) & 0xFF) == SQLITE_FULL;
+    return fail(kStatementError + std::string(sqlite3_errmsg(db)), full ? kDiskFullCode : "");
 }
 
 // Runs SQL text that may hold several statements; the error is SQLite's own text.

@@ -249,7 +249,7 @@ void SqlStore::execute(const std::string& window, std::string_view db, std::stri
         [query = std::move(query), values = std::move(values)](SqlConnection& c) -> Result<Json> {
             auto done = c.execute(query, values);
             if (!done) {
-                return Error{done.error()};
+                return done.failure();
             }
             return done.value().toJson();
         });
