@@ -3,6 +3,7 @@
 #include "app/tray_menu.h"
 #include "app/tray_state.h"
 #include "app/window_catalogue.h"
+#include "base/log.h"
 #include "base/resources.h"
 #include "capture/capture_state.h"
 #include "lib/command_table.h"
@@ -16,7 +17,8 @@ Application::Application(Platform& platform, AppFolders folders)
       events_(platform, platform.windows()),
       handle_{platform, events_, state_, std::move(folders)},
       commands_(platform),
-      sql_(handle_.folders.database(), vellumkiteMigrations()),
+      sql_(handle_.folders.database(), vellumkiteMigrations(),
+           SqlStoreOptions{.vfs = {}, .reclaimWhenIdleFor = std::chrono::minutes(2)}),
       restarts_(platform.windows()) {
     state_.manage(std::make_unique<CaptureState>());
     state_.manage(std::make_unique<TrayState>());
@@ -33,6 +35,16 @@ Application::Application(Platform& platform, AppFolders folders)
     bridge_ = std::make_unique<Bridge>(commands_, findEmbeddedFile,
                                        contentSecurityPolicy(PolicyOrigins{}));
     platform_.attachBridge(*bridge_);
+}
+
+int Application::run() {
+    const int exitCode = platform_.run();
+    // The windows' connections are not closed at quit, and the last one to close is what
+    // would otherwise empty the write-ahead log.
+    if (auto done = sql_.checkpointNow(); !done) {
+        log::error("the database's log could not be emptied at quit: " + done.error());
+    }
+    return exitCode;
 }
 
 Application::~Application() {

@@ -26,7 +26,8 @@ class Application {
     // ending the run with its exit code. When that page ends unexpectedly, the run ends
     // with exit code 1 and kReadPageEnded on `err`.
     Result<void> setupReader(ReadJobRequest request, std::ostream& err);
-    int run() { return platform_.run(); }
+    // Runs the event loop; at its end the database's write-ahead log is emptied.
+    int run();
 
   private:
     Platform& platform_;
