@@ -110,35 +110,44 @@ Result<std::filesystem::path> takeDroppedFile(FileDrops& drops, const std::strin
     return path;
 }
 
-std::string droppedFileContentType(const std::string& name) {
-    return "application/octet-stream; name=\"" + percentEncode(name) + "\"";
+std::string droppedFileContentType(const std::string& name, std::uintmax_t size) {
+    return "application/octet-stream; name=\"" + percentEncode(name) +
+           "\"; size=" + std::to_string(size);
 }
 
 void registerDroppedFileCommand(CommandRegistry& registry, FileDrops& drops, Executor& executor) {
-    registry.add(
-        {.name = "take_dropped_file",
-         .args = {},
-         .runs = Runs::Deferred,
-         .handler = {},
-         .deferred = [&drops, &executor](const CommandRequest& r, ReplyFn reply) {
-             auto path = takeDroppedFile(drops, r.window, std::chrono::steady_clock::now());
-             if (!path) {
-                 reply(Error{path.error()});
-                 return;
-             }
-             // Documents can be large: read them off the main thread.
-             executor.runInBackground(
-                 [file = std::move(path).value(), reply = std::move(reply)] {
-                     auto bytes = readDocumentBytes(file);
-                     if (!bytes) {
-                         reply(Error{bytes.error()});
-                         return;
-                     }
-                     reply(CommandOutput::raw(std::move(bytes).value(),
-                                              droppedFileContentType(file.filename().string())));
-                 },
-                 Lane::Shared);
-         }});
+    registry.add({.name = "take_dropped_file",
+                  .args = {},
+                  .runs = Runs::Deferred,
+                  .handler = {},
+                  .deferred = [&drops, &executor](const CommandRequest& r, ReplyFn reply) {
+                      auto path =
+                          takeDroppedFile(drops, r.window, std::chrono::steady_clock::now());
+                      if (!path) {
+                          reply(Error{path.error()});
+                          return;
+                      }
+                      // Documents can be large: read them off the main thread.
+                      executor.runInBackground(
+                          [file = std::move(path).value(), reply = std::move(reply)] {
+                              const std::string name = file.filename().string();
+                              std::error_code error;
+                              const std::uintmax_t size = std::filesystem::file_size(file, error);
+                              if (!error && size > kDocumentSizeLimit) {
+                                  reply(CommandOutput::raw({}, droppedFileContentType(name, size)));
+                                  return;
+                              }
+                              auto bytes = readDocumentBytes(file);
+                              if (!bytes) {
+                                  reply(Error{bytes.error()});
+                                  return;
+                              }
+                              const std::uintmax_t read = bytes.value().size();
+                              reply(CommandOutput::raw(std::move(bytes).value(),
+                                                       droppedFileContentType(name, read)));
+                          },
+                          Lane::Shared);
+                  }});
 }
 
 }  // namespace vk

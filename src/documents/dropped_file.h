@@ -3,6 +3,7 @@
 // takes the last drop on its own window, once and shortly after it was let go, and gets the
 // file's name and bytes. The page never names a path; only a local regular file is handed.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,11 +28,13 @@ Result<std::filesystem::path> droppedPath(std::string_view uriList);
 Result<std::filesystem::path> takeDroppedFile(FileDrops& drops, const std::string& window,
                                               std::chrono::steady_clock::time_point now);
 
-// The raw answer's content type, carrying the file's name percent-encoded:
-// application/octet-stream; name="..."
-std::string droppedFileContentType(const std::string& name);
+// The raw answer's content type, carrying the file's name percent-encoded and its size in
+// bytes: application/octet-stream; name="..."; size=N
+std::string droppedFileContentType(const std::string& name, std::uintmax_t size);
 
-// take_dropped_file: the calling window's last drop, as raw bytes named in the content type.
+// take_dropped_file: the calling window's last drop, as raw bytes named and sized in the
+// content type. A file larger than kDocumentSizeLimit is not read: the answer has its name
+// and size and no bytes, and the page refuses it by its size.
 void registerDroppedFileCommand(CommandRegistry& registry, FileDrops& drops, Executor& executor);
 
 }  // namespace vk

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "base/text.h"
 
@@ -57,9 +56,21 @@ Result<Bytes> readDocumentBytes(const std::filesystem::path& file) {
     if (!in) {
         return fail(std::string(kReadFailedPrefix) + std::strerror(errno));
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in steps up to one byte past the limit, whatever size the file claimed when it
+    // was looked at: a file that grows meanwhile is refused, not held in memory.
+    constexpr std::size_t kStep = 1 << 20;
+    Bytes bytes;
+    while (in && bytes.size() <= kDocumentSizeLimit) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kStep);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), kStep);
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         return fail(std::string(kReadFailedPrefix) + "the read was cut short");
+    }
+    if (bytes.size() > kDocumentSizeLimit) {
+        return fail(std::string(kReadFailedPrefix) + "it is larger than 200 MB");
     }
     return bytes;
 }

@@ -3,6 +3,7 @@
 // hidden reader page asks for, and the commands through which that page fetches the file,
 // reports progress and hands back its text. Outside such a run the job is empty and the
 // commands refuse.
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -19,7 +20,11 @@ inline constexpr const char* kReadFailedPrefix = "The file couldn't be read: ";
 inline constexpr const char* kReadPageEnded =
     "The reading stopped: the page that reads documents ended unexpectedly.";
 
-// A document file's whole contents; a failure reads kReadFailedPrefix and why.
+// The largest document the pages read at all (200 MiB).
+inline constexpr std::uintmax_t kDocumentSizeLimit = 200ull * 1024 * 1024;
+
+// A document file's whole contents, never more than kDocumentSizeLimit bytes; a failure, a
+// larger file included, reads kReadFailedPrefix and why.
 Result<Bytes> readDocumentBytes(const std::filesystem::path& file);
 
 struct ReadJobRequest {

@@ -44,7 +44,7 @@ TEST_F(DroppedFile, TheWindowItWasDroppedOnTakesItsNameAndBytesOnce) {
     ASSERT_TRUE(first.value().bytes);
     EXPECT_EQ(std::string(first.value().bytes->begin(), first.value().bytes->end()), "The ferry");
     EXPECT_EQ(first.value().contentType,
-              "application/octet-stream; name=\"ferry%20notes%20%231.txt\"");
+              "application/octet-stream; name=\"ferry%20notes%20%231.txt\"; size=9");
 
     auto second = take("documents");
     ASSERT_FALSE(second.ok());
@@ -91,6 +91,24 @@ TEST_F(DroppedFile, RefusesWhatIsNotARecentDropOfALocalRegularFile) {
     auto missing = take("documents");
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().starts_with(kReadFailedPrefix)) << missing.error();
+}
+
+TEST_F(DroppedFile, AFileOverTheSizeLimitIsNamedAndSizedButNotRead) {
+    // Sparse: as large as it claims, without the disk space.
+    const auto big = folder.path() / "archive.pdf";
+    std::ofstream(big, std::ios::binary) << "%PDF-";
+    std::filesystem::resize_file(big, kDocumentSizeLimit + 1);
+    drop("documents", "file://" + big.string());
+    auto taken = take("documents");
+    ASSERT_TRUE(taken.ok()) << taken.error();
+    ASSERT_TRUE(taken.value().bytes);
+    EXPECT_TRUE(taken.value().bytes->empty());
+    EXPECT_EQ(taken.value().contentType, "application/octet-stream; name=\"archive.pdf\"; size=" +
+                                             std::to_string(kDocumentSizeLimit + 1));
+
+    auto whole = readDocumentBytes(big);
+    ASSERT_FALSE(whole.ok());
+    EXPECT_EQ(whole.error(), std::string(kReadFailedPrefix) + "it is larger than 200 MB");
 }
 
 TEST_F(DroppedFile, APathThePageNamesIsNeverRead) {

@@ -26,6 +26,19 @@ describe("host.appInfo", () => {
   });
 });
 
+describe("host.takeDroppedFile", () => {
+  it.each([
+    ["with its bytes", 'application/octet-stream; name="ferry%20notes.txt"; size=9', "The ferry", { name: "ferry notes.txt", size: 9 }],
+    ["too large to be sent", 'application/octet-stream; name="atlas.pdf"; size=314572800', "", { name: "atlas.pdf", size: 314572800 }],
+    ["unnamed and unsized", "application/octet-stream", "ab", { name: "Dropped file", size: 2 }],
+  ])("gives the file's name and size from the answer %s", async (_, type, body, expected) => {
+    installFakeHost(() => new Response(body, { headers: { "Content-Type": type } }));
+    const file = await host.takeDroppedFile();
+    expect({ name: file.name, size: file.size }).toEqual(expected);
+    expect(new TextDecoder().decode(await file.arrayBuffer())).toBe(body);
+  });
+});
+
 describe("host.runLlama", () => {
   it.each([
     ["with a shared prefix", { prefixLength: 12 }, { prefixLength: 12 }],

@@ -37,6 +37,13 @@ export function forgetHostAnswers(): void {
   appInfoAnswer = null;
 }
 
+/** A file dropped on the window: its name, its size on disk and its bytes. */
+export interface DroppedFile {
+  name: string;
+  size: number;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
 export interface ReadJob {
   name: string;
   format: string;
@@ -71,12 +78,16 @@ export const host = {
   readJobFile: async (): Promise<Uint8Array> => new Uint8Array(await (await invokeRaw("read_job_file")).arrayBuffer()),
   /**
    * The file just dropped on this window from another program, which the view does not
-   * always hand the page itself; the host names it in the answer's content type.
+   * always hand the page itself; the host names and sizes it in the answer's content type.
+   * A file too large to read comes without its bytes: its size says so before any is read.
    */
-  takeDroppedFile: async (): Promise<File> => {
+  takeDroppedFile: async (): Promise<DroppedFile> => {
     const response = await invokeRaw("take_dropped_file");
-    const name = /name="([^"]*)"/.exec(response.headers.get("Content-Type") ?? "")?.[1];
-    return new File([await response.arrayBuffer()], name ? decodeURIComponent(name) : "Dropped file");
+    const type = response.headers.get("Content-Type") ?? "";
+    const name = /name="([^"]*)"/.exec(type)?.[1];
+    const bytes = await response.arrayBuffer();
+    const size = Number(/;\s*size=(\d+)/.exec(type)?.[1] ?? bytes.byteLength);
+    return { name: name ? decodeURIComponent(name) : "Dropped file", size, arrayBuffer: async () => bytes };
   },
   /** One line of progress on the command line's standard error. */
   readJobProgress: (text: string) => invokeJson<null>("read_job_progress", { text }),

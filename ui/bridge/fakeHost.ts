@@ -45,6 +45,8 @@ export function installFakeHost(answer: HostAnswer): void {
     const args = (text === "" ? {} : JSON.parse(text)) as Record<string, unknown>;
     try {
       const result = await answer(raw ? { cmd, args, body: bytes } : { cmd, args });
+      // A raw answer (bytes with their own content type) is handed over as it is.
+      if (result instanceof Response) return result;
       return new Response(JSON.stringify(result ?? null), {
         status: 200,
         headers: { "Content-Type": "application/json" },

@@ -4,7 +4,9 @@ import { strToU8, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import type { Block } from "../shared/types";
 import { DocumentError } from "./content";
-import { readDocx } from "./docx";
+import { readDocx, TOO_WIDE_TABLE } from "./docx";
+import { readDocumentContent } from "./readDocument";
+import { TOO_DEEP_XML, XML_MAX_ELEMENTS } from "./xml";
 
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
 
@@ -160,11 +162,55 @@ describe("readDocx", () => {
     ]);
   });
 
+  it("reads content controls around rows, around cells and inside cells, as form tables have them", () => {
+    const sdt = (inner: string) => `<w:sdt><w:sdtPr><w:alias w:val="Field"/></w:sdtPr><w:sdtContent>${inner}</w:sdtContent></w:sdt>`;
+    const tc = (inner: string) => `<w:tc>${inner}</w:tc>`;
+    const table = `<w:tbl>
+      <w:tr>${tc(p("Name"))}${tc(sdt(p("Ada Lovelace")))}</w:tr>
+      ${sdt(`<w:tr>${tc(p("Role"))}${tc(p("Analyst"))}</w:tr>`)}
+      <w:tr>${tc(p("Team"))}${sdt(tc(p("Engines")))}</w:tr>
+      <w:tr>${tc(p("Since"))}<w:customXml>${tc(`<w:customXml>${p("1843")}</w:customXml>`)}</w:customXml></w:tr>
+    </w:tbl>`;
+    expect(read(docx(table))).toEqual(["table: Name|Ada Lovelace / Role|Analyst / Team|Engines / Since|1843"]);
+  });
+
   it("skips deleted text and field codes, and keeps inserted text and content controls", () => {
     const body = `<w:p><w:r><w:t>Kept </w:t></w:r><w:del><w:r><w:delText>gone </w:delText></w:r></w:del><w:ins><w:r><w:t>added</w:t></w:r></w:ins>
       <w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:tab/><w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t><w:br/><w:t>next line</w:t></w:r></w:p>
       <w:sdt><w:sdtContent>${p("In a control")}</w:sdtContent></w:sdt><w:customXml>${p("In custom XML")}</w:customXml>`;
     expect(read(docx(body))).toEqual(["paragraph: Kept added a-b / next line", "paragraph: In a control", "paragraph: In custom XML"]);
+  });
+
+  it("reads a body of many slices in order, tables and lists going on across slices", () => {
+    const count = 30000;
+    const body = Array.from({ length: count }, (_, i) => (i % 1000 === 0 ? `<w:tbl><w:tr><w:tc>${p(`cell ${i}`)}</w:tc></w:tr></w:tbl>` : listed(1, `item ${i}`))).join("");
+    const blocks = read(docx(body, { numbering: NUMBERING }));
+    expect(blocks.length).toBe(60);
+    expect(blocks[0]).toBe("table: cell 0");
+    expect(blocks[1].split(" / ")).toHaveLength(999);
+    expect(blocks[58]).toBe("table: cell 29000");
+    expect(blocks[59].endsWith("item 29998 / item 29999")).toBe(true);
+  });
+
+  it.each([
+    ["a grid span past Word's widest table", `<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val="100000000"/></w:tcPr>${p("x")}</w:tc></w:tr></w:tbl>`, "too_large", TOO_WIDE_TABLE],
+    ["a span of 1e15", `<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val="1e15"/></w:tcPr>${p("x")}</w:tc></w:tr></w:tbl>`, "too_large", TOO_WIDE_TABLE],
+    ["a row of 64 cells", `<w:tbl><w:tr>${`<w:tc>${p("c")}</w:tc>`.repeat(64)}</w:tr></w:tbl>`, "too_large", TOO_WIDE_TABLE],
+    ["text boxes nested past any document", `<w:p><w:r>${"<w:txbxContent><w:p><w:r>".repeat(300)}<w:t>deep</w:t>${"</w:r></w:p></w:txbxContent>".repeat(300)}</w:r></w:p>`, "damaged", TOO_DEEP_XML],
+  ])("refuses %s before it costs memory or stack", (_, body, code, message) => {
+    expect(() => readDocx(docx(body))).toThrow(expect.objectContaining({ code, message }));
+  });
+
+  it("refuses a part nested so deeply that reading it outruns the stack as damaged", async () => {
+    const styles = "<w:x>".repeat(150_000) + "</w:x>".repeat(150_000);
+    await expect(readDocumentContent("deep.docx", docx(p("x"), { styles }))).rejects.toMatchObject({ code: "damaged", message: TOO_DEEP_XML });
+  });
+
+  it("refuses styles of more elements than a document holds, naming the part", () => {
+    const styles = "<w:style/>".repeat(XML_MAX_ELEMENTS);
+    expect(() => readDocx(docx(p("x"), { styles }))).toThrow(
+      expect.objectContaining({ code: "too_large", message: "This file's styles has more than 200,000 elements, more than a document holds." }),
+    );
   });
 
   it("matches elements whatever their prefix", () => {

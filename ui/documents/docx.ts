@@ -3,7 +3,7 @@
 // document becomes one page of finished blocks.
 import type { Block, BlockLine, HeadingLevel } from "../shared/types";
 import { DocumentError, SyntheticLines, type DocumentPage } from "./content";
-import { attr, child, childVal, children, descendant, descendants, localName, parseXml, textOf, type XmlElement } from "./xml";
+import { attr, child, childVal, children, descendant, descendants, forEachChildSlice, localName, parseXml, textOf, type XmlElement } from "./xml";
 import { unpackEntries } from "./zip";
 
 const DOCUMENT_PART = "word/document.xml";
@@ -198,20 +198,49 @@ function paragraphText(p: XmlElement, styles: Map<string, WordStyle>): string {
   return readParagraph(p, styles).text;
 }
 
+const CONTAINERS = new Set(["customXml", "smartTag", "ins"]);
+
+/**
+ * The element children, with content controls (`sdt`, whose content is its `sdtContent`),
+ * custom XML, smart tags and insertions opened in place: they wrap paragraphs, tables,
+ * rows and cells alike, and their content belongs where they stand.
+ */
+export function contentChildren(parent: XmlElement): XmlElement[] {
+  const out: XmlElement[] = [];
+  const walk = (element: XmlElement): void => {
+    for (const node of children(element)) {
+      const name = localName(node);
+      if (name === "sdt") {
+        const content = child(node, "sdtContent");
+        if (content) walk(content);
+      } else if (CONTAINERS.has(name)) walk(node);
+      else out.push(node);
+    }
+  };
+  walk(parent);
+  return out;
+}
+
+/** Word's widest table: a row of more grid columns is not from a real document. */
+export const WORD_MAX_COLUMNS = 63;
+
+export const TOO_WIDE_TABLE = `This file has a table row of more than ${WORD_MAX_COLUMNS} columns, more than a Word page can hold.`;
+
 /** The cells of a table, row by row: spans add empty cells, continued vertical merges are empty. */
 export function tableRows(tbl: XmlElement, styles: Map<string, WordStyle> = new Map()): string[][] {
   const rows: string[][] = [];
-  for (const tr of children(tbl, "tr")) {
+  for (const tr of contentChildren(tbl).filter((node) => localName(node) === "tr")) {
     const row: string[] = [];
-    for (const tc of children(tr, "tc")) {
+    for (const tc of contentChildren(tr).filter((node) => localName(node) === "tc")) {
       const tcPr = child(tc, "tcPr");
-      const span = Math.max(1, numberOrNull(childVal(tcPr, "gridSpan")) ?? 1);
+      const span = Math.max(1, Math.floor(numberOrNull(childVal(tcPr, "gridSpan")) ?? 1));
+      if (row.length + span > WORD_MAX_COLUMNS) throw new DocumentError("too_large", TOO_WIDE_TABLE);
       const vMerge = tcPr ? child(tcPr, "vMerge") : null;
       if (vMerge && attr(vMerge, "val") !== "restart") {
         row.push("");
       } else {
         const texts: string[] = [];
-        for (const part of children(tc)) {
+        for (const part of contentChildren(tc)) {
           const name = localName(part);
           if (name === "p") texts.push(paragraphText(part, styles));
           else if (name === "tbl") texts.push(tableRows(part, styles).flat().join(" "));
@@ -289,34 +318,26 @@ class BlockWriter {
   }
 }
 
-const CONTAINERS = new Set(["customXml", "smartTag", "ins"]);
-
 /** Reads a Word file into one page of blocks. */
 export function readDocx(bytes: Uint8Array): DocumentPage[] {
   const parts = unpackEntries(bytes, (name) => name === DOCUMENT_PART || name === STYLES_PART || name === NUMBERING_PART);
   const documentText = parts.get(DOCUMENT_PART);
   const noBody = () => new DocumentError("damaged", "This Word file has no document body.");
   if (documentText === undefined) throw noBody();
-  const body = descendant(parseXml(documentText, "the document body"), "body");
-  if (!body) throw noBody();
   const stylesText = parts.get(STYLES_PART);
   const numberingText = parts.get(NUMBERING_PART);
   const styles = readStyles(stylesText === undefined ? null : parseXml(stylesText, "styles"));
   const numbering = readNumbering(numberingText === undefined ? null : parseXml(numberingText, "numbering"));
 
   const writer = new BlockWriter(numbering);
-  const walk = (parent: XmlElement): void => {
-    for (const node of children(parent)) {
+  const read = forEachChildSlice(documentText, "body", "the document body", (body) => {
+    for (const node of contentChildren(body)) {
       const name = localName(node);
       if (name === "p") writer.paragraph(readParagraph(node, styles));
       else if (name === "tbl") writer.table(tableRows(node, styles));
-      else if (name === "sdt") {
-        const content = child(node, "sdtContent");
-        if (content) walk(content);
-      } else if (CONTAINERS.has(name)) walk(node);
     }
-  };
-  walk(body);
+  });
+  if (read === "no container") throw noBody();
   writer.flush();
   return [{ label: "Document", segments: [{ kind: "blocks", blocks: writer.blocks }] }];
 }

@@ -4,7 +4,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { OcrLine } from "../shared/types";
 import { DocumentError, type StopSignal } from "./content";
-import { hasUsableText, pdfTextLines, readPdf, recognizePdfPage, renderSize, type PdfPageRecognizer, type PdfTextItem } from "./pdf";
+import { hasUsableText, pdfTextLines, readPdf, recognizePdfPage, renderSize, type LoadedPdfLibrary, type PdfPageRecognizer, type PdfTextItem } from "./pdf";
 import { barsImage, makePdf, nodePageSurface, nodePdfLibrary, pngSize } from "./pdf.fixture";
 
 // A letter page at scale 1: y flipped so it grows downwards.
@@ -155,6 +155,24 @@ describe("readPdf", () => {
     const error = await failure(readPdf(bytes, async () => [], onPage, undefined, nodePdfLibrary));
     expect(error).toMatchObject({ code, message });
     if (code !== "no_text") expect(onPage).not.toHaveBeenCalled();
+  });
+
+  it("says a page the library cannot parse is damaged, not in the library's words", async () => {
+    const page = {
+      getViewport: () => ({ width: 612, height: 792, transform: [1, 0, 0, -1, 0, 792] }),
+      getTextContent: () => Promise.reject(new Error("Missing endstream command.")),
+      cleanup: () => undefined,
+    };
+    const document = { numPages: 1, getPage: async () => page };
+    const library = {
+      pdfjs: {
+        getDocument: () => ({ promise: Promise.resolve(document), destroy: async () => undefined }),
+        OPS: { paintImageXObject: 85, paintInlineImageXObject: 86, paintImageMaskXObject: 83, paintImageXObjectRepeat: 88 },
+      },
+      options: {},
+    } as unknown as LoadedPdfLibrary;
+    const error = await failure(readPdf(makePdf([textPage("x")]), null, () => {}, undefined, async () => library));
+    expect(error).toMatchObject({ code: "damaged", message: "This PDF could not be opened. It may be damaged." });
   });
 
   it("stops between pages", async () => {

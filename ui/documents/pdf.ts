@@ -229,6 +229,21 @@ export function pdfPageRecognizer(ocrImage: OcrImage, makeSurface: PageSurfaceMa
   return (page) => recognizePdfPage(page, ocrImage, makeSurface);
 }
 
+export const DAMAGED_PDF = "This PDF could not be opened. It may be damaged.";
+
+/**
+ * What the library reads from the file: its own failures ("Missing endstream command.")
+ * say the file is damaged, in the words a user is shown for that.
+ */
+async function parsed<T>(step: Promise<T>): Promise<T> {
+  try {
+    return await step;
+  } catch (error) {
+    if (error instanceof DocumentError) throw error;
+    throw new DocumentError("damaged", DAMAGED_PDF);
+  }
+}
+
 function isPasswordError(error: unknown): boolean {
   return typeof error === "object" && error !== null && (error as { name?: unknown }).name === "PasswordException";
 }
@@ -271,21 +286,21 @@ export async function readPdf(
           "This PDF is password protected. Open it, save a copy without the password, and drop that.",
         );
       }
-      throw new DocumentError("damaged", "This PDF could not be opened. It may be damaged.");
+      throw new DocumentError("damaged", DAMAGED_PDF);
     }
     const pages: DocumentPage[] = [];
     let ocrPages = 0;
     const count = document.numPages;
     for (let number = 1; number <= count; number++) {
       throwIfStopped(signal);
-      const page = await document.getPage(number);
+      const page = await parsed(document.getPage(number));
       try {
         const viewport = page.getViewport({ scale: 1 });
-        const content = await page.getTextContent();
+        const content = await parsed(page.getTextContent());
         let lines: DocumentLine[] = pdfTextLines(content.items as TextItem[], viewport);
         let source: "text" | "ocr" = "text";
         if (!hasUsableText(lines)) {
-          if (lines.length > 0 || (await paintsImages(page, pdfjs.OPS))) {
+          if (lines.length > 0 || (await parsed(paintsImages(page, pdfjs.OPS)))) {
             if (!recognizePage) {
               throw new DocumentError(
                 "ocr_unavailable",

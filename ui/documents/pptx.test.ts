@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { Block } from "../shared/types";
 import type { DocumentPage } from "./content";
 import { DocumentError } from "./content";
-import { readPptx, resolveTarget } from "./pptx";
+import { readPptx, resolveTarget, TOO_WIDE_SLIDE_TABLE } from "./pptx";
 
 const NS = `xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"`;
 const REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -137,12 +137,42 @@ describe("readPptx", () => {
     });
   });
 
+  it("places placeholders that give no position where their layout or its master puts them", () => {
+    const rels = (target: string, type: string) =>
+      `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${REL}/${type}" Target="${target}"/></Relationships>`;
+    const placeholder = (ph: string, text: string, y?: number) =>
+      `<p:sp><p:nvSpPr><p:cNvPr id="2" name="p"/><p:cNvSpPr/><p:nvPr>${ph}</p:nvPr></p:nvSpPr><p:spPr>${
+        y === undefined ? "" : `<a:xfrm><a:off x="500000" y="${y}"/><a:ext cx="1" cy="1"/></a:xfrm>`
+      }</p:spPr><p:txBody><a:p><a:r><a:t>${text}</a:t></a:r></a:p></p:txBody></p:sp>`;
+    const tree = (shapes: string, root: string) => `<p:${root} ${NS}><p:cSld><p:spTree>${shapes}</p:spTree></p:cSld></p:${root}>`;
+    const slide: Slide = {
+      shapes:
+        sp({ x: 100, y: 5000000, paras: ["Bottom note"] }) +
+        placeholder('<p:ph type="body" idx="2"/>', "From the master") +
+        placeholder('<p:ph idx="1"/>', "From the layout") +
+        placeholder('<p:ph type="title"/>', "Placed"),
+    };
+    const bytes = pptx([slide], {
+      "ppt/slides/_rels/slide1.xml.rels": rels("../slideLayouts/slideLayout2.xml", "slideLayout"),
+      "ppt/slideLayouts/slideLayout2.xml": tree(
+        placeholder('<p:ph type="title"/>', "", 300000) + placeholder('<p:ph idx="1"/>', "", 1500000) + placeholder('<p:ph type="body" idx="2"/>', ""),
+        "sldLayout",
+      ),
+      "ppt/slideLayouts/_rels/slideLayout2.xml.rels": rels("../slideMasters/slideMaster1.xml", "slideMaster"),
+      "ppt/slideMasters/slideMaster1.xml": tree(placeholder('<p:ph type="body" idx="1"/>', "", 3000000), "sldMaster"),
+    });
+    expect(slides(readPptx(bytes))).toEqual({
+      "Slide 1": ["heading1: Placed", "list*: From the layout", "list*: From the master", "paragraph: Bottom note"],
+    });
+  });
+
   it("leaves out slides whose part is missing, numbering the rest", () => {
     const pages = readPptx(pptx([null, { shapes: sp({ ph: "title", paras: ["Kept"] }) }, { shapes: "" }]));
     expect(slides(pages)).toEqual({ "Slide 1": ["heading1: Kept"], "Slide 2": [] });
   });
 
   it.each([
+    ["a table wider than PowerPoint makes", pptx([{ shapes: table([Array.from({ length: 76 }, (_, i) => `c${i}`)]) }]), "too_large", TOO_WIDE_SLIDE_TABLE],
     ["no slides", pptx([null]), "no_text", "This presentation has no slides."],
     ["no presentation part", zipSync({ "ppt/slides/slide1.xml": strToU8("<p:sld/>") }), "damaged", "This PowerPoint file has no presentation part."],
     ["a slide that is not XML", pptx([{ shapes: "" }], { "ppt/slides/slide1.xml": "<<<" }), "damaged", "This file looks damaged: slide 1 is not readable XML."],

@@ -8,13 +8,18 @@ import { unpackEntries } from "./zip";
 
 const PRESENTATION = "ppt/presentation.xml";
 const PRESENTATION_RELS = "ppt/_rels/presentation.xml.rels";
-const SLIDE_PARTS = /^ppt\/(slides|notesSlides)\/(_rels\/[^/]+\.xml\.rels|[^/]+\.xml)$/;
+const SLIDE_PARTS = /^ppt\/(slides|notesSlides|slideLayouts|slideMasters)\/(_rels\/[^/]+\.xml\.rels|[^/]+\.xml)$/;
 
 /** The namespaces a relationship id attribute may come from (transitional and strict). */
 const RELATIONSHIP_NAMESPACES = [
   "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
   "http://purl.oclc.org/ooxml/officeDocument/relationships",
 ];
+
+/** PowerPoint's widest table: a wider one is not from a real presentation. */
+export const SLIDE_MAX_COLUMNS = 75;
+
+export const TOO_WIDE_SLIDE_TABLE = `This file has a table of more than ${SLIDE_MAX_COLUMNS} columns, more than a slide can hold.`;
 
 /** Vertical distance, in EMU, below which two shapes count as side by side. */
 const SAME_ROW = 200000;
@@ -101,7 +106,12 @@ function readParagraphs(txBody: XmlElement | null): SlideParagraph[] {
   });
 }
 
-function position(shape: XmlElement): { x: number; y: number } {
+interface Position {
+  x: number;
+  y: number;
+}
+
+function position(shape: XmlElement): Position {
   const off = descendant(shape, "off");
   const coordinate = (name: string): number => {
     const value = attr(off, name);
@@ -125,7 +135,55 @@ function firstPlaceholder(sp: XmlElement): XmlElement | null {
   return (nv ? descendant(nv, "ph") : null) ?? descendant(sp, "ph");
 }
 
-export function collectShapes(spTree: XmlElement): SlideShape[] {
+/** The placeholder types that stand for the same place on a layout or master. */
+function placeholderFamily(type: string): string {
+  if (type === "ctrTitle") return "title";
+  if (type === "subTitle" || type === "obj") return "body";
+  return type;
+}
+
+/**
+ * Where a placeholder that gives no position of its own sits: the position of the matching
+ * placeholder of the slide's layout, or of the layout's master when the layout gives none
+ * either. A placeholder matches by its index, else by its type.
+ */
+export type PlaceholderPositions = (ph: XmlElement) => Position | null;
+
+interface PlaceholderKey {
+  idx: string | null;
+  type: string;
+}
+
+function placeholderKey(ph: XmlElement): PlaceholderKey {
+  return { idx: attr(ph, "idx"), type: attr(ph, "type") ?? "body" };
+}
+
+function placeholderPositions(trees: readonly XmlElement[]): PlaceholderPositions {
+  const levels = trees.map((tree) =>
+    descendants(tree, "sp").flatMap((sp) => {
+      const ph = firstPlaceholder(sp);
+      return ph ? [{ ...placeholderKey(ph), at: position(sp) }] : [];
+    }),
+  );
+  return (ph) => {
+    let key = placeholderKey(ph);
+    for (const places of levels) {
+      const found =
+        (key.idx !== null ? places.find((place) => place.idx === key.idx) : undefined) ??
+        places.find((place) => place.type === key.type) ??
+        places.find((place) => placeholderFamily(place.type) === placeholderFamily(key.type));
+      if (!found) continue;
+      if (Number.isFinite(found.at.x) && Number.isFinite(found.at.y)) return found.at;
+      // The layout's placeholder takes its own place from the master in turn.
+      key = found;
+    }
+    return null;
+  };
+}
+
+const NO_PLACEHOLDERS: PlaceholderPositions = () => null;
+
+export function collectShapes(spTree: XmlElement, inherited: PlaceholderPositions = NO_PLACEHOLDERS): SlideShape[] {
   const shapes: SlideShape[] = [];
   const walk = (parent: XmlElement): void => {
     for (const node of children(parent)) {
@@ -138,18 +196,22 @@ export function collectShapes(spTree: XmlElement): SlideShape[] {
         if (type !== null && SKIPPED_PLACEHOLDERS.has(type)) continue;
         const kind = (type !== null && PLACEHOLDER_KINDS[type]) || "text";
         const txBody = child(node, "txBody") ?? descendant(node, "txBody");
-        shapes.push({ kind, ...position(node), order: shapes.length, paras: readParagraphs(txBody) });
+        let at = position(node);
+        if (ph && (!Number.isFinite(at.x) || !Number.isFinite(at.y))) at = inherited(ph) ?? at;
+        shapes.push({ kind, ...at, order: shapes.length, paras: readParagraphs(txBody) });
       } else if (name === "graphicFrame") {
         const tbl = descendant(node, "tbl");
         if (!tbl) continue;
-        const rows = children(tbl, "tr").map((tr) =>
-          children(tr, "tc").map((tc) => {
+        const rows = children(tbl, "tr").map((tr) => {
+          const cells = children(tr, "tc");
+          if (cells.length > SLIDE_MAX_COLUMNS) throw new DocumentError("too_large", TOO_WIDE_SLIDE_TABLE);
+          return cells.map((tc) => {
             const merged = (value: string | null) => value === "1" || value === "true";
             if (merged(attr(tc, "hMerge")) || merged(attr(tc, "vMerge"))) return "";
             const txBody = child(tc, "txBody") ?? descendant(tc, "txBody");
             return collapse(readParagraphs(txBody).map((para) => para.text).join(" "));
-          }),
-        );
+          });
+        });
         shapes.push({ kind: "table", ...position(node), order: shapes.length, paras: [], rows });
       }
     }
@@ -245,15 +307,42 @@ export function readPptx(bytes: Uint8Array): DocumentPage[] {
   }
   if (slidePaths.length === 0) throw new DocumentError("no_text", "This presentation has no slides.");
 
+  // Layouts and masters are shared by many slides: each is parsed once. They only place
+  // placeholders, so one that cannot be read leaves those in document order.
+  const trees = new Map<string, XmlElement | null>();
+  const treeOf = (part: string | undefined): XmlElement | null => {
+    if (part === undefined) return null;
+    if (!trees.has(part)) {
+      const text = parts.get(part);
+      let tree: XmlElement | null = null;
+      try {
+        tree = text === undefined ? null : descendant(parseXml(text, "a slide layout"), "spTree");
+      } catch (error) {
+        if (!(error instanceof DocumentError)) throw error;
+      }
+      trees.set(part, tree);
+    }
+    return trees.get(part) ?? null;
+  };
+  const related = (rels: Map<string, Relationship>, type: string) => [...rels.values()].find((rel) => rel.type.endsWith(type))?.target;
+
   const lines = new SyntheticLines();
   return slidePaths.map((path, index) => {
     const number = index + 1;
     const slide = parseXml(parts.get(path) ?? "", `slide ${number}`);
     const spTree = descendant(slide, "spTree");
-    const shapes = spTree ? collectShapes(spTree).sort(compareShapes) : [];
+    const slideRels = readRelationships(parts.get(relsPathOf(path)), folderOf(path));
+    const layoutPath = related(slideRels, "/slideLayout");
+    const layoutRels = layoutPath === undefined ? new Map<string, Relationship>() : readRelationships(parts.get(relsPathOf(layoutPath)), folderOf(layoutPath));
+    const masterPath = related(layoutRels, "/slideMaster");
+    const inherited = placeholderPositions(
+      [treeOf(layoutPath), treeOf(masterPath)].filter(
+        (tree): tree is XmlElement => tree !== null,
+      ),
+    );
+    const shapes = spTree ? collectShapes(spTree, inherited).sort(compareShapes) : [];
     const blocks = shapes.flatMap((shape) => shapeBlocks(shape, number, lines));
 
-    const slideRels = readRelationships(parts.get(relsPathOf(path)), folderOf(path));
     const notesRel = [...slideRels.values()].find((rel) => rel.type.endsWith("/notesSlide"));
     const notesText = notesRel ? parts.get(notesRel.target) : undefined;
     if (notesText !== undefined) {

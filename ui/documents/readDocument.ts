@@ -9,6 +9,7 @@ import { loadBundledPdfLibrary } from "./officePdfReaders";
 import type { PdfLibraryLoader } from "./pdf";
 import { readPages, type PageRecogniser } from "./readers";
 import { NO_TEXT_FOUND, structureDocument } from "./structureDocument";
+import { TOO_DEEP_XML } from "./xml";
 import { zipEntryNames } from "./zip";
 
 function hasText(content: Pick<DocumentContent, "pages">): boolean {
@@ -26,7 +27,16 @@ export async function readDocumentContent(
   loadPdfLibrary?: PdfLibraryLoader,
 ): Promise<DocumentContent> {
   const kind = detectDocumentKind(name, bytes, looksLikeZip(bytes) ? zipEntryNames(bytes) : []);
-  const { pages, ocrPages } = await readPages(kind, bytes, { recognisePage, onPage: onProgress, signal, loadPdfLibrary });
+  let read: Awaited<ReturnType<typeof readPages>>;
+  try {
+    read = await readPages(kind, bytes, { recognisePage, onPage: onProgress, signal, loadPdfLibrary });
+  } catch (failure) {
+    // The readers bound nesting where they recurse; a file that still outruns the stack
+    // is refused like any other file nested too deeply.
+    if (failure instanceof RangeError) throw new DocumentError("damaged", TOO_DEEP_XML);
+    throw failure;
+  }
+  const { pages, ocrPages } = read;
   if (!hasText({ pages })) throw new DocumentError("no_text", NO_TEXT_FOUND);
   return { kind, name, pages, ocrPages };
 }

@@ -4,7 +4,7 @@ import type { Block } from "../shared/types";
 import { DocumentError, DocumentContent, layoutTextLines, SyntheticLines, median } from "./content";
 import { decodeText, NOT_TEXT_MESSAGE } from "./decodeText";
 import { detectDocumentKind, KINDS_MESSAGE } from "./detect";
-import { readMarkdown } from "./markdown";
+import { boundMarkdown, MARKDOWN_MAX_QUOTES, MARKDOWN_MAX_RUN, readMarkdown, TOO_DEEP_MARKDOWN } from "./markdown";
 import { readPlainText } from "./plainText";
 import { readDocumentContent } from "./readDocument";
 import { buildRtfPages, parseRtf, readRtf } from "./rtf";
@@ -101,6 +101,16 @@ describe("decodeText", () => {
     expect(decodeText(bytes)).toBe(text);
   });
 
+  it("refuses bytes that decode to more than 5% control characters, and keeps text with tabs, breaks and form feeds", () => {
+    // Random-looking bytes without zeros: not UTF-8, so read as windows-1252, and full of controls.
+    let seed = 7;
+    const noise = Uint8Array.from({ length: 100_000 }, () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) % 255) + 1);
+    expect(caught(() => decodeText(noise))).toMatchObject({ code: "unsupported", message: NOT_TEXT_MESSAGE });
+    const text = `${"word\t".repeat(50)}\f\r\n${"\u0007".repeat(10)}`;
+    expect(decodeText(utf8(text))).toBe(text);
+    expect(() => decodeText(utf8("ab\u001b[2J\u001b]0;x\u0007"))).toThrow(NOT_TEXT_MESSAGE);
+  });
+
   it("refuses UTF-16 without its mark and other files with more than 1% zero bytes", () => {
     const error = caught(() => decodeText(Uint8Array.from([0x48, 0, 0x69, 0])));
     expect([error.code, error.message]).toEqual(["unsupported", NOT_TEXT_MESSAGE]);
@@ -119,6 +129,15 @@ describe("readPlainText", () => {
       [1, "  body", 0.04, 3],
       [2, "    code", 0.06, 4],
     ]);
+  });
+
+  it("cuts a line longer than a page into lines at white space", () => {
+    const [page] = readPlainText(utf8(`  ${"word ".repeat(1000)}`));
+    const segment = page.segments[0];
+    if (segment.kind !== "lines") throw new Error("expected lines");
+    expect(segment.lines.map((line) => line.text.length)).toEqual([1996, 1999, 1004]);
+    expect(segment.lines.map((line) => line.box.x)).toEqual([0.04, 0.04, 0.04]);
+    expect(segment.lines.map((line) => line.text).join(" ")).toBe(`  ${"word ".repeat(1000)}`.trimEnd());
   });
 
   it("refuses a file of blank lines", () => {
@@ -140,6 +159,35 @@ function summary(blocks: readonly Block[]) {
 }
 
 describe("readMarkdown", () => {
+  it("breaks runs longer than a real paragraph or table, repeating a table's header, and leaves fenced code whole", () => {
+    const rows = Array.from({ length: MARKDOWN_MAX_RUN + 10 }, (_, i) => `| r${i} | x |`);
+    const code = Array.from({ length: MARKDOWN_MAX_RUN + 10 }, (_, i) => `line ${i}`);
+    const text = ["| h | i |", "|---|---|", ...rows, "", "```", ...code, "```", "", ...code].join("\n");
+    const bounded = boundMarkdown(text).split("\n");
+    expect(bounded.length).toBe(text.split("\n").length + 4);
+    expect(bounded.slice(MARKDOWN_MAX_RUN, MARKDOWN_MAX_RUN + 4)).toEqual(["", "| h | i |", "|---|---|", `| r${MARKDOWN_MAX_RUN - 2} | x |`]);
+    const [page] = readMarkdown(utf8(text));
+    const blocks = (page.segments[0] as { blocks: Block[] }).blocks;
+    expect(blocks.map((block) => [block.type, block.rows?.length ?? block.lines.length])).toEqual([
+      ["table", MARKDOWN_MAX_RUN - 1],
+      ["table", 13],
+      ["code", MARKDOWN_MAX_RUN + 10],
+      ["paragraph", 1],
+      ["paragraph", 1],
+    ]);
+  });
+
+  it.each([
+    ["quotes", "> ".repeat(MARKDOWN_MAX_QUOTES + 1) + "deep"],
+    ["lists", Array.from({ length: 200 }, (_, k) => `${" ".repeat(2 * k)}- item`).join("\n")],
+  ])("refuses %s nested deeper than a page shows, before the lexer recurses", (_, text) => {
+    expect(caught(() => readMarkdown(utf8(text)))).toMatchObject({ code: "damaged", message: TOO_DEEP_MARKDOWN });
+  });
+
+  it("says a file of only an empty fence has no text", async () => {
+    await expect(readDocumentContent("a.md", utf8("```a"))).rejects.toMatchObject({ code: "no_text" });
+  });
+
   it("walks headings, paragraphs, quotes, tables, code and HTML blocks", () => {
     const text = [
       "---",
@@ -234,6 +282,29 @@ describe("RTF", () => {
       { type: "table", texts: [["Name", "Qty"], ["Tea", "2"]] },
     ]);
     expect(blocks[0].lines[0].box.x).toBeCloseTo(0.02 + 2 * 4 * 0.006);
+  });
+
+  it("keeps paragraph and table words inside skipped groups from acting on the text around them", () => {
+    const footnote = "{\\footnote\\pard\\plain\\fs20 See the annex.\\par}";
+    const rtf =
+      "{\\rtf1\\ansi{\\stylesheet{\\s1\\outlinelevel0\\intbl heading 1;}}" +
+      `\\pard\\outlinelevel0 Results${footnote}\\par` +
+      `\\pard\\intbl Name${footnote}\\cell Qty\\cell\\row` +
+      "\\pard\\intbl Tea\\cell 2{\\*\\bkmkstart x\\par\\pard}\\cell\\row" +
+      "\\pard After\\par}";
+    const items = parseRtf(rtf);
+    expect(items).toEqual([
+      expect.objectContaining({ kind: "paragraph", text: "Results", outline: 0 }),
+      { kind: "table", rows: [["Name", "Qty"], ["Tea", "2"]] },
+      expect.objectContaining({ kind: "paragraph", text: "After", outline: null }),
+    ]);
+  });
+
+  it("reads a lone surrogate as U+FFFD and keeps a pair whole", () => {
+    const [page] = readRtf(latin("{\\rtf1 Before \\u-10240? after \\u-10179?\\u-8704? end\\par}"));
+    const segment = page.segments[0];
+    if (segment.kind !== "lines") throw new Error("expected lines");
+    expect(segment.lines[0].text).toBe("Before \uFFFD after 😀 end");
   });
 
   it("refuses what is not RTF and RTF without text", () => {

@@ -155,6 +155,14 @@ export function parseRtf(text: string): RtfItem[] {
       groupStart = false;
       if (SKIPPED.has(word)) state.skip = true;
     }
+    // A skipped group (a footnote, the style sheet) is text nobody sees: its paragraph and
+    // table words belong to it, not to the paragraph it stands in. Only the Unicode fallback
+    // count still acts, so that the fallback of a \u inside it is dropped.
+    if (state.skip) {
+      if (word === "uc") state.uc = parameter ?? 1;
+      else if (word === "u" && parameter !== null) toDrop = state.uc;
+      return;
+    }
     switch (word) {
       case "listtext":
       case "pntext":
@@ -258,7 +266,7 @@ export function parseRtf(text: string): RtfItem[] {
           break;
         case "\n":
         case "\r":
-          endParagraph();
+          if (!state.skip) endParagraph();
           break;
         case "\\":
         case "{":
@@ -356,6 +364,18 @@ export function buildRtfPages(items: readonly RtfItem[]): DocumentPage[] {
   return [{ label: "Document", segments }];
 }
 
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/** The text with each half of a surrogate pair that stands alone (from a lone \u) as U+FFFD. */
+export function wellFormed(text: string): string {
+  return text.replace(LONE_SURROGATE, "\uFFFD");
+}
+
 export function readRtf(bytes: Uint8Array): DocumentPage[] {
-  return buildRtfPages(parseRtf(decodeWindows1252(bytes)));
+  const items = parseRtf(decodeWindows1252(bytes)).map((item) =>
+    item.kind === "paragraph"
+      ? { ...item, text: wellFormed(item.text), listMarker: wellFormed(item.listMarker) }
+      : { ...item, rows: item.rows.map((row) => row.map(wellFormed)) },
+  );
+  return buildRtfPages(items);
 }

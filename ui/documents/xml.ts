@@ -6,6 +6,23 @@ import { DocumentError } from "./content";
 
 export type XmlElement = Element;
 
+/**
+ * Most elements one part is parsed into a tree with: a slide, the styles or the numbering
+ * of a real document hold far fewer, and each costs about a kilobyte once parsed.
+ */
+export const XML_MAX_ELEMENTS = 200_000;
+
+/** Start tags in the text, counted without parsing it. */
+export function elementCount(text: string): number {
+  let count = 0;
+  for (let at = text.indexOf("<"); at >= 0; at = text.indexOf("<", at + 1)) {
+    const next = text.charCodeAt(at + 1);
+    // Not "/", "!" or "?": an element starts here.
+    if (next !== 0x2f && next !== 0x21 && next !== 0x3f) count++;
+  }
+  return count;
+}
+
 const ELEMENT_NODE = 1;
 const TEXT_NODE = 3;
 const CDATA_SECTION_NODE = 4;
@@ -15,6 +32,12 @@ const CDATA_SECTION_NODE = 4;
  * has no root element, throws `damaged` naming the part by its description.
  */
 export function parseXml(text: string, description: string): XmlElement {
+  if (elementCount(text) > XML_MAX_ELEMENTS) {
+    throw new DocumentError(
+      "too_large",
+      `This file's ${description} has more than ${XML_MAX_ELEMENTS.toLocaleString("en-US")} elements, more than a document holds.`,
+    );
+  }
   let root: Element | null = null;
   try {
     const parser = new DOMParser({ onError: () => undefined });
@@ -103,4 +126,118 @@ export function textOf(element: Element): string {
     else if (isElement(node)) text += textOf(node);
   }
   return text;
+}
+
+/** Deepest element nesting a part of a real document has; deeper parts are refused. */
+export const XML_MAX_DEPTH = 256;
+
+export const TOO_DEEP_XML = "This file looks damaged: its contents are nested more deeply than a document can be.";
+
+/** Text handed to the parser at a time when a part is read in slices. */
+const SLICE_TEXT = 256 * 1024;
+
+interface Tag {
+  /** Offset of "<" and just past ">". */
+  start: number;
+  end: number;
+  name: string;
+  kind: "open" | "close" | "empty";
+}
+
+/** The element tags of XML text in order, comments, CDATA, declarations and instructions passed over. */
+function* tags(text: string): Generator<Tag> {
+  let at = text.indexOf("<");
+  while (at >= 0 && at < text.length) {
+    let end: number;
+    if (text.startsWith("<!--", at)) end = text.indexOf("-->", at + 4) + 3;
+    else if (text.startsWith("<![CDATA[", at)) end = text.indexOf("]]>", at + 9) + 3;
+    else if (text.startsWith("<?", at)) end = text.indexOf("?>", at + 2) + 2;
+    else if (text.startsWith("<!", at)) end = text.indexOf(">", at + 2) + 1;
+    else {
+      // A start or end tag: ">" inside a quoted attribute value does not end it.
+      let i = at + 1;
+      let quote = "";
+      for (; i < text.length; i++) {
+        const ch = text[i];
+        if (quote) {
+          if (ch === quote) quote = "";
+        } else if (ch === '"' || ch === "'") quote = ch;
+        else if (ch === ">") break;
+      }
+      if (i >= text.length) return;
+      end = i + 1;
+      const close = text[at + 1] === "/";
+      const name = /^[^\s/>]+/.exec(text.slice(at + (close ? 2 : 1), Math.min(end, at + 200)))?.[0] ?? "";
+      yield { start: at, end, name, kind: close ? "close" : text[i - 1] === "/" ? "empty" : "open" };
+      at = text.indexOf("<", end);
+      continue;
+    }
+    if (end <= at) return;
+    at = text.indexOf("<", end);
+  }
+}
+
+function local(name: string): string {
+  return name.slice(name.indexOf(":") + 1);
+}
+
+/**
+ * Reads the children of a part's container element (the document's `body`) a slice at a
+ * time, so that the parsed tree held at once is that of one slice, not of the whole part:
+ * a part of a few kilobytes that unpacks to hundreds of thousands of empty paragraphs
+ * never becomes one tree. Each slice is parsed inside copies of the start tags of the root
+ * and the container, which carry the namespaces. `each` gets the container element of each
+ * slice. A part without elements, or nested deeper than XML_MAX_DEPTH, throws `damaged`.
+ */
+export function forEachChildSlice(
+  text: string,
+  container: string,
+  description: string,
+  each: (parent: XmlElement) => void,
+): "read" | "no container" {
+  const open: Tag[] = [];
+  let root: Tag | null = null;
+  let holder: Tag | null = null;
+  let holderDepth = -1;
+  let sliceStart = -1;
+  const flush = (until: number): void => {
+    if (!root || !holder || sliceStart < 0 || until <= sliceStart) return;
+    const head = text.slice(root.start, root.end).replace(/\/>$/, ">") + text.slice(holder.start, holder.end).replace(/\/>$/, ">");
+    const tail = `</${holder.name}></${root.name}>`;
+    const parsed = parseXml(head + text.slice(sliceStart, until) + tail, description);
+    const parent = descendant(parsed, container);
+    if (parent) each(parent);
+    sliceStart = -1;
+  };
+  for (const tag of tags(text)) {
+    if (tag.kind === "close") {
+      open.pop();
+      if (holder && open.length === holderDepth) {
+        // The container ends.
+        flush(tag.start);
+        return "read";
+      }
+      if (holder && open.length === holderDepth + 1 && sliceStart >= 0 && tag.end - sliceStart > SLICE_TEXT) flush(tag.end);
+      continue;
+    }
+    if (!root) root = tag;
+    if (holder && open.length === holderDepth + 1) {
+      if (sliceStart < 0) sliceStart = tag.start;
+      if (tag.kind === "empty" && tag.end - sliceStart > SLICE_TEXT) flush(tag.end);
+    }
+    if (!holder && local(tag.name) === container) {
+      holder = tag;
+      holderDepth = open.length;
+      if (tag.kind === "empty") return "read";
+    }
+    if (tag.kind === "open") {
+      open.push(tag);
+      if (open.length > XML_MAX_DEPTH) throw new DocumentError("damaged", TOO_DEEP_XML);
+    }
+  }
+  if (!root) throw new DocumentError("damaged", `This file looks damaged: ${description} is not readable XML.`);
+  // A part cut short: what was read of the container still counts.
+  if (!holder) return "no container";
+  flush(text.length);
+  return "read";
 }

@@ -45,10 +45,10 @@ interface Setup {
   read?: (options: ReadDocumentOptions) => Promise<Part>;
   clean?: CleanFunction;
   dropped?: DocumentsDeps["droppedFile"];
-  runModel?: DocumentsDeps["runModel"];
+  run?: DocumentsDeps["runModel"];
 }
 
-async function showWindow({ cleaners = [], modelState = "ready", read, clean, dropped, runModel }: Setup = {}) {
+async function showWindow({ cleaners = [], modelState = "ready", read, clean, dropped, run }: Setup = {}) {
   const db = await openTestDatabase();
   await writeSetting(db, "cleaners", cleaners);
   await writeSetting(db, "defaultFormat", "markdown");
@@ -65,7 +65,7 @@ async function showWindow({ cleaners = [], modelState = "ready", read, clean, dr
     host,
     openDatabase: async () => db,
     readDocument: read ?? readDocument,
-    runModel: runModel ?? paragraphModel,
+    runModel: run ?? paragraphModel,
     clipboard: board,
     clean: clean ?? (async (_db, entry) => entry),
     capturesChanged: () => changes.push("captures-changed"),
@@ -180,6 +180,35 @@ describe("documents window", () => {
     expect((await listCaptures(second.db))[0].cleaned).toBeNull();
   });
 
+  it("stops the clean under way when another file comes, and starts its model runs only once the clean's run has ended", async () => {
+    const runs: string[] = [];
+    let endCleanRun = () => undefined as void;
+    const clean: CleanFunction = async (_db, entry: CaptureEntry, _cleaners, options) => {
+      if (entry.sourceName === "a.md") {
+        runs.push("clean a starts");
+        await new Promise<void>((resolve) => (endCleanRun = resolve));
+        runs.push("clean a ends");
+        if (options.signal?.aborted) throw new CleanAbortedError();
+      }
+      return { ...entry, cleaned: cleanRecord([part([block("paragraph", [`cleaned ${entry.sourceName}`])])]) };
+    };
+    const run = async (request: ModelRequest) => {
+      runs.push("structuring");
+      return paragraphModel(request);
+    };
+    const { board, drop } = await showWindow({ cleaners: ["secrets"], clean, run });
+    drop(file("a.md", "Secret text"));
+    await screen.findByText("Nothing is copied until it's done.");
+    drop(file("b.txt", "Other text"));
+    await screen.findByText("Reading");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(runs).toEqual(["clean a starts"]);
+    endCleanRun();
+    await screen.findByText("Cleaned and copied as Markdown");
+    expect(runs).toEqual(["clean a starts", "clean a ends", "structuring"]);
+    expect(board.writes).toEqual(["cleaned b.txt"]);
+  });
+
   it("asks the host for a dropped file only when the view gave the page none", async () => {
     const dropped = vi.fn(async () => file("kept.md", "# Kept"));
     const { board, drop } = await showWindow({ dropped });
@@ -209,7 +238,7 @@ describe("documents window", () => {
     const runModel = vi.fn(paragraphModel);
     // 400 lines at the cautious 3 s a line: 20 minutes.
     const text = Array.from({ length: 400 }, (_, i) => `Line ${i + 1}`).join("\n");
-    const { drop, db, board } = await showWindow({ runModel });
+    const { drop, db, board } = await showWindow({ run: runModel });
     drop(file("long.txt", text));
     expect(await screen.findByRole("alertdialog", { name: LONG_READING_TITLE })).toBeTruthy();
     expect(screen.getAllByText(/5 model requests, about 20 minutes on this computer/).length).toBeGreaterThan(0);

@@ -150,6 +150,9 @@ export class DocumentsController {
   async readFile(file: DocumentFile): Promise<void> {
     if (!this.db || this.state.view === "working") return;
     const db = this.db;
+    // The document shown may still be cleaning: that clean stops, and nothing of it is copied.
+    this.stopReading();
+    this.cleaning.stop();
     const handle: StopHandle = { stopped: false };
     this.reading = handle;
     try {
@@ -178,7 +181,15 @@ export class DocumentsController {
         bytes,
         os: info.os,
         model: { id: model.id, version: model.version },
-        run: timedRunner(this.deps.runModel, () => this.deps.ticker.now(), modelTime),
+        // One model run at a time: a stopped clean's run finishes before this reading's first.
+        run: timedRunner(
+          async (request) => {
+            await this.cleaning.settled();
+            return this.deps.runModel(request);
+          },
+          () => this.deps.ticker.now(),
+          modelTime,
+        ),
         recognisePage: this.deps.recognisePage ?? undefined,
         signal: handle,
         onProgress: (stage) => {
@@ -209,6 +220,8 @@ export class DocumentsController {
       this.update({ view: "done", working: null, entry: saved, format: settings.defaultFormat, version: "cleaned" });
       let shown = saved;
       if (this.cleaning.active.length > 0) {
+        await this.cleaning.settled();
+        if (handle.stopped) return;
         const cleaned = await this.cleaning.run(saved);
         if (!cleaned || handle.stopped) return;
         shown = cleaned;

@@ -63,6 +63,8 @@ export class CleaningController {
   private connection: Database | null = null;
   private ownChoice = false;
   private current: AbortController | null = null;
+  /** Runs of the cleaning function not yet settled, stopped ones included. */
+  private readonly unsettled = new Set<Promise<unknown>>();
   private readonly listeners = new Set<() => void>();
   private readonly clean: CleanFunction;
   private readonly storeChoice: (db: Database, chosen: readonly CleanerId[]) => Promise<void>;
@@ -128,8 +130,9 @@ export class CleaningController {
     this.current = mine;
     const isCurrent = () => this.current === mine;
     this.update({ error: null, progress: { line: GETTING_READY_LINE, percent: null }, startedAt: this.now() });
+    let running: Promise<CaptureEntry> | null = null;
     try {
-      const cleaned = await this.clean(db, entry, cleaners, {
+      running = this.clean(db, entry, cleaners, {
         signal: mine.signal,
         onProgress: (report) => {
           // A run that was replaced keeps quiet; the newer run owns the progress.
@@ -138,6 +141,8 @@ export class CleaningController {
           this.update({ progress: { line: cleaningProgressLine(report), percent } });
         },
       });
+      this.unsettled.add(running);
+      const cleaned = await running;
       this.emit("captures-changed");
       // Stopped just as the answer came: the screen has moved on and shows what it had.
       return mine.signal.aborted ? null : cleaned;
@@ -145,6 +150,7 @@ export class CleaningController {
       if (!(failure instanceof CleanAbortedError) && isCurrent()) this.update({ error: errorText(failure) });
       return null;
     } finally {
+      if (running) this.unsettled.delete(running);
       if (isCurrent()) {
         this.current = null;
         this.update({ progress: null, startedAt: null });
@@ -155,6 +161,14 @@ export class CleaningController {
   /** Stops the run under way; it ends without a message. */
   stop(): void {
     this.current?.abort();
+  }
+
+  /**
+   * Resolves once no run is left in progress. A stopped run still lets the model run it
+   * started finish; whoever runs the model next waits for this, so that runs never overlap.
+   */
+  async settled(): Promise<void> {
+    while (this.unsettled.size > 0) await Promise.allSettled([...this.unsettled]);
   }
 
   clearError(): void {
