@@ -106,6 +106,7 @@ void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobS
                       writeLine(ok ? streams.out : streams.err,
                                 ok ? streams.outIsTerminal : streams.errIsTerminal,
                                 r.args["text"].get<std::string>());
+                      app.state.get<ReadJob>().finish();
                       app.platform.quit(ok ? 0 : 1);
                       return CommandOutput::nothing();
                   }});

@@ -43,6 +43,11 @@ class ReadJob {
         std::lock_guard lock(mutex_);
         return request_;
     }
+    // The reading has said its last word; nothing more is written for it.
+    void finish() {
+        std::lock_guard lock(mutex_);
+        request_.reset();
+    }
 
   private:
     mutable std::mutex mutex_;

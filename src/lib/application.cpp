@@ -75,6 +75,9 @@ Result<void> Application::setupReader(ReadJobRequest request, std::ostream& err)
         return fail(commands_.problems().front());
     }
     platform_.windows().onPageEnded([this, &err](const std::string&) {
+        if (!state_.get<ReadJob>().get()) {
+            return;  // the reading has finished; its process is on its way out
+        }
         err << kReadPageEnded << '\n' << std::flush;
         platform_.quit(1);
     });

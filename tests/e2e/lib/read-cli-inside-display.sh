@@ -58,7 +58,12 @@ grep -qx "The reading stopped: the page that reads documents ended unexpectedly.
 # A reading measures the model's speed, so the estimate above is the cautious one; the
 # file with control characters is read last.
 # Control characters: clear the screen, set the window title, write the clipboard.
-printf 'Notice\n\nClear \033[2J title \033]0;owned\007 clipboard \033]52;c;aGk=\007 done.\n' >"$APP_WORK/hostile.txt"
+# (Enough plain text around them that the file still counts as text.)
+{
+  printf 'Notice\n\nThis note was sent round to everybody on the team before the meeting on Monday.\n'
+  printf 'Clear \033[2J title \033]0;owned\007 clipboard \033]52;c;aGk=\007 done.\n'
+  printf 'Please read it before then and bring your questions, your notes and the figures.\n'
+} >"$APP_WORK/hostile.txt"
 run_read "$APP_WORK/hostile.txt" >"$APP_WORK/read.out" 2>"$APP_WORK/read.err" || fail "reading into a file failed: $(cat "$APP_WORK/read.err")"
 grep -q $'\033\\[2J' "$APP_WORK/read.out" || fail "a file did not get the text as read: $(od -c "$APP_WORK/read.out" | head)"
 read_in_terminal "$APP_WORK/hostile.txt" "$APP_WORK/tty.out" || fail "reading onto a terminal failed: $(cat "$APP_WORK/tty.out")"
