@@ -14,6 +14,7 @@ build=${VELLUMKITE_BUILD:-$root/build}
 third=$(python3 -c "print($minutes / 3)")
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true' EXIT
+trap 'exit 1' INT TERM
 
 echo "== Document readers in Node ($third min)"
 out=$root/ui/node_modules/.cache/vellumkite-fuzz
@@ -25,6 +26,8 @@ FUZZ_FOLDER=$root/ui/documents/fuzz node "$out/fuzz-node.mjs" "$third" "$seed"
 
 echo "== Documents through vellumkite read in the web view ($third min)"
 cmake --build "$build" --target vellumkite >&2
+# A copy of its own, so a build running meanwhile cannot swap the program under the run.
+cp "$build/vellumkite" "$work/vellumkite"
 (cd "$root/ui" && NODE_PATH=$root/ui/node_modules npx esbuild ../bench/fuzz-files.ts --bundle --platform=node --format=esm \
   --outfile="$out/fuzz-files.mjs" --log-level=warning)
 node "$out/fuzz-files.mjs" "$root/ui/documents/fuzz" "$work/files" 2000 "$seed"
@@ -47,7 +50,12 @@ for input in "$work"/files/*; do
   code=0
   DISPLAY=$display XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
     HOME=$work/home NO_AT_BRIDGE=1 VELLUMKITE_LLAMA_BIN=$root/tests/fakes/structuring-llama-completion \
-    timeout 120 "$build/vellumkite" read "$input" --long >/dev/null 2>"$work/read.err" || code=$?
+    timeout 120 "$work/vellumkite" read "$input" --long >/dev/null 2>"$work/read.err" || code=$?
+  # 126 and 127: the program could not be started at all, which no input causes.
+  if [ "$code" -eq 126 ] || [ "$code" -eq 127 ]; then
+    echo "vellumkite read could not be started: $(tail -1 "$work/read.err")" >&2
+    exit 1
+  fi
   # 0 is text, 1 a refusal; "Couldn't read this document" heads a failure with no name.
   if [ "$code" -gt 1 ] || grep -q "Couldn't read this document" "$work/read.err"; then
     read_faults=$((read_faults + 1))
