@@ -2,7 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "shell/sql_database.h"
+#include <set>
+#include <variant>
 
 namespace vk {
 namespace {
@@ -34,6 +35,26 @@ Result<void> run(SqlConnection& connection, const char* sql) {
     return {};
 }
 
+// Whether the database records exactly `migrations`, and so is this release's to tend.
+bool isCurrent(SqlConnection& connection, const std::vector<Migration>& migrations) {
+    std::set<std::int64_t> wanted;
+    for (const auto& migration : migrations) {
+        wanted.insert(migration.version);
+    }
+    std::set<std::int64_t> recorded;
+    sqlite3_stmt* raw = nullptr;
+    const std::string query = std::string("SELECT version FROM ") + kMigrationTable;
+    if (sqlite3_prepare_v2(connection.handle(), query.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        recorded.insert(sqlite3_column_int64(raw, 0));
+    }
+    sqlite3_finalize(raw);
+    return recorded == wanted;
+}
+
 }  // namespace
 
 SpaceFigures spaceFigures(const std::filesystem::path& file) {
@@ -48,13 +69,18 @@ Result<SpaceReport> reclaimSpace(const std::filesystem::path& file, const Reclai
     if (!std::filesystem::exists(file, error)) {
         return SpaceReport{};
     }
-    auto opened = SqlConnection::open(file, options.busyTimeout, options.vfs);
-    if (!opened) {
-        return fail(opened.error());
+    auto opened = SqlConnection::connect(file, options.busyTimeout, options.vfs);
+    if (auto* failure = std::get_if<DatabaseFailure>(&opened)) {
+        return fail(failure->message);
     }
-    auto& connection = opened.value();
+    auto& connection = std::get<SqlConnection>(opened);
     SpaceReport report;
     report.before = spaceFigures(file);
+    if (options.migrations != nullptr && !isCurrent(connection, *options.migrations)) {
+        report.after = report.before;
+        report.leftAsItIs = true;
+        return report;
+    }
     report.before.freePages = pragmaNumber(connection, "PRAGMA freelist_count");
 
     if (report.before.freePages >= options.leastFreePages) {

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
+#include "shell/sql_database.h"
 
 namespace vk {
 
@@ -23,6 +25,7 @@ struct SpaceReport {
     SpaceFigures before;
     SpaceFigures after;
     bool switchedToIncremental = false;  // the one full VACUUM ran
+    bool leftAsItIs = false;             // not this release's database: nothing was done
 };
 
 struct ReclaimOptions {
@@ -32,13 +35,17 @@ struct ReclaimOptions {
     std::int64_t leastFreePages = 256;
     // The full VACUUM runs only when the disk has this many times the file's size free.
     double roomForCopy = 2.0;
+    // When given, a database that has not recorded exactly these migrations (one a newer
+    // release changed, one whose migration failed) is left as it is.
+    const std::vector<Migration>* migrations = nullptr;
 };
 
 // The database file and its log as they are now; zeros for files that are missing.
 SpaceFigures spaceFigures(const std::filesystem::path& file);
 
 // Runs on its own connection; pages' connections may stay open (a writer meanwhile waits
-// up to the busy timeout). Fails with SQLite's reason.
+// up to the busy timeout). The journal mode is never changed here. Fails with SQLite's
+// reason.
 Result<SpaceReport> reclaimSpace(const std::filesystem::path& file, const ReclaimOptions& options);
 
 }  // namespace vk

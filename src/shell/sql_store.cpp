@@ -193,6 +193,7 @@ void SqlStore::watchForIdle() {
         ReclaimOptions reclaim;
         reclaim.busyTimeout = options_.busyTimeout;
         reclaim.vfs = options_.vfs;
+        reclaim.migrations = &migrations_;
         const auto report = reclaimSpace(file_, reclaim);
         if (!report) {
             log::error("giving disk space back failed: " + report.error());
@@ -212,6 +213,7 @@ Result<SpaceReport> SqlStore::checkpointNow() {
     checkpointOnly.busyTimeout = options_.busyTimeout;
     checkpointOnly.vfs = options_.vfs;
     checkpointOnly.leastFreePages = std::numeric_limits<std::int64_t>::max();
+    checkpointOnly.migrations = &migrations_;
     return reclaimSpace(file_, checkpointOnly);
 }
 

@@ -96,6 +96,23 @@ TEST(SqlSpace, AnOlderDatabaseIsSwitchedByOneVacuumOnlyWhenTheDiskHasRoom) {
     EXPECT_TRUE(execute(store, "SELECT count(*) FROM settings").ok());
 }
 
+TEST(SqlSpace, ADatabaseOfANewerReleaseIsLeftAsItIs) {
+    TempFolder folder;
+    const auto file = folder.path() / "vellumkite.db";
+    {
+        SqlStore store(file, vellumkiteMigrations());
+        fillAndDelete(store);
+    }
+    const auto older = testing::firstMigrations(1);  // this release knows less than the file
+    ReclaimOptions options;
+    options.migrations = &older;
+    const auto before = testing::fileBytes(file);
+    const auto report = reclaimSpace(file, options);
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_TRUE(report.value().leftAsItIs);
+    EXPECT_EQ(testing::fileBytes(file), before);
+}
+
 TEST(SqlSpace, TheStoreGivesSpaceBackOnceIdleAfterWrites) {
     TempFolder folder;
     const auto file = folder.path() / "vellumkite.db";
@@ -104,8 +121,11 @@ TEST(SqlSpace, TheStoreGivesSpaceBackOnceIdleAfterWrites) {
                                    .reclaimWhenIdleFor = std::chrono::milliseconds(50),
                                    .idleCheck = std::chrono::milliseconds(10)});
     fillAndDelete(store);
+    // Idle moments during the filling may give space back already; the last one, after
+    // the deletion, leaves both files small.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (spaceFigures(file).logBytes > 0 && std::chrono::steady_clock::now() < deadline) {
+    while ((spaceFigures(file).logBytes > 0 || spaceFigures(file).databaseBytes >= 400'000U) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(spaceFigures(file).logBytes, 0U);
