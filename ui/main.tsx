@@ -2,16 +2,18 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { PageScreen } from "./app/PageScreen";
+import { takeRestartMark } from "./app/RestartNotice";
 import { startPage } from "./app/startPage";
 import "./styles.css";
 
 const route = startPage(window);
+const restarted = takeRestartMark(window);
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <PageScreen route={route} />
+      <PageScreen route={route} restarted={restarted} />
     </StrictMode>,
   );
 }

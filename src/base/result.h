@@ -1,6 +1,7 @@
 #pragma once
 // Errors as values: every operation that can fail at the command boundary returns a
-// Result holding either its value or the one message string shown to the user.
+// Result holding either its value or the one message string shown to the user, and, for
+// the few failures a page must tell apart, a code word (lower case with underscores).
 #include <string>
 #include <utility>
 #include <variant>
@@ -9,10 +10,15 @@ namespace vk {
 
 struct Error {
     std::string message;
+    std::string code = {};  // empty for a failure pages need not tell apart
 };
 
 inline Error fail(std::string message) {
     return Error{std::move(message)};
+}
+
+inline Error fail(std::string message, std::string code) {
+    return Error{std::move(message), std::move(code)};
 }
 
 template <class T>
@@ -28,6 +34,9 @@ class [[nodiscard]] Result {
     const T& value() const& { return std::get<0>(state_); }
     T&& value() && { return std::get<0>(std::move(state_)); }
     const std::string& error() const { return std::get<1>(state_).message; }
+    const std::string& errorCode() const { return std::get<1>(state_).code; }
+    // The failure as it is, for passing on with its code.
+    const Error& failure() const { return std::get<1>(state_); }
 
   private:
     std::variant<T, Error> state_;
@@ -38,14 +47,16 @@ template <>
 class [[nodiscard]] Result<void> {
   public:
     Result() = default;
-    Result(Error error) : error_(std::move(error.message)), failed_(true) {}
+    Result(Error error) : error_(std::move(error)), failed_(true) {}
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return error_.message; }
+    const std::string& errorCode() const { return error_.code; }
+    const Error& failure() const { return error_; }
 
   private:
-    std::string error_;
+    Error error_;
     bool failed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// Small text helpers shared by the whole host: ASCII case folding and percent-encoding.
+// Small text helpers shared by the whole host: ASCII case folding, percent-encoding and
+// text made safe to show on a terminal.
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,11 @@ std::string asciiLowered(std::string_view text);
 
 // Every byte other than ASCII letters, digits, '-', '.', '_' and '~' becomes %XX.
 std::string percentEncode(std::string_view text);
+
+// The text with every C0 and C1 control character other than tab and line feed (DEL
+// included), and every byte that is not part of valid UTF-8, replaced by U+FFFD. A
+// terminal obeys such characters (clearing the screen, setting its title, writing the
+// clipboard), so text from a file passes through this before it is shown on one.
+std::string terminalSafe(std::string_view text);
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/terminal.h"
 #include "documents/dropped_file.h"
 #include "documents/ocr_image_command.h"
 #include "documents/read_job.h"
@@ -11,7 +12,9 @@ namespace vk {
 void registerDocumentCommands(CommandRegistry& registry, AppHandle& app) {
     registry.add({"ocr_image", {}, Runs::InBackground, ocrImageCommand, {}, Lane::Recognition});
     registerDroppedFileCommand(registry, app.platform.fileDrops(), app.platform);
-    registerReadJobCommands(registry, app, ReadJobStreams{std::cout, std::cerr});
+    registerReadJobCommands(registry, app,
+                            ReadJobStreams{std::cout, std::cerr, standardOutputIsTerminal(),
+                                           standardErrorIsTerminal()});
 }
 
 }  // namespace vk

@@ -4,8 +4,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/text.h"
+
 namespace vk {
 namespace {
+
+void writeLine(std::ostream& stream, bool terminal, const std::string& text) {
+    stream << (terminal ? terminalSafe(text) : text) << '\n' << std::flush;
+}
 
 Result<ReadJobRequest> currentJob(AppHandle& app) {
     auto job = app.state.get<ReadJob>().get();
@@ -27,6 +33,7 @@ CommandResult describeJob(AppHandle& app) {
     }
     return CommandOutput::json(Json{{"name", job.value().file.filename().string()},
                                     {"format", job.value().format},
+                                    {"long", job.value().allowLong},
                                     {"size", static_cast<double>(size)}});
 }
 
@@ -82,7 +89,8 @@ void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobS
                       if (!app.state.get<ReadJob>().get()) {
                           return Error{kNoReadJobMessage};
                       }
-                      streams.err << r.args["text"].get<std::string>() << '\n' << std::flush;
+                      writeLine(streams.err, streams.errIsTerminal,
+                                r.args["text"].get<std::string>());
                       return CommandOutput::nothing();
                   }});
     // The reader's last word: its text on standard output and exit code 0, or its failure
@@ -95,8 +103,10 @@ void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobS
                           return Error{kNoReadJobMessage};
                       }
                       const bool ok = r.args["ok"].get<bool>();
-                      auto& stream = ok ? streams.out : streams.err;
-                      stream << r.args["text"].get<std::string>() << '\n' << std::flush;
+                      writeLine(ok ? streams.out : streams.err,
+                                ok ? streams.outIsTerminal : streams.errIsTerminal,
+                                r.args["text"].get<std::string>());
+                      app.state.get<ReadJob>().finish();
                       app.platform.quit(ok ? 0 : 1);
                       return CommandOutput::nothing();
                   }});

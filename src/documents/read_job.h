@@ -17,6 +17,8 @@ namespace vk {
 
 inline constexpr const char* kNoReadJobMessage = "No document is waiting to be read";
 inline constexpr const char* kReadFailedPrefix = "The file couldn't be read: ";
+inline constexpr const char* kReadPageEnded =
+    "The reading stopped: the page that reads documents ended unexpectedly.";
 
 // The largest document the pages read at all (200 MiB).
 inline constexpr std::uintmax_t kDocumentSizeLimit = 200ull * 1024 * 1024;
@@ -28,6 +30,7 @@ Result<Bytes> readDocumentBytes(const std::filesystem::path& file);
 struct ReadJobRequest {
     std::filesystem::path file;
     std::string format = "plain";
+    bool allowLong = false;  // read it even when structuring is estimated to take long
 };
 
 class ReadJob {
@@ -40,16 +43,25 @@ class ReadJob {
         std::lock_guard lock(mutex_);
         return request_;
     }
+    // The reading has said its last word; nothing more is written for it.
+    void finish() {
+        std::lock_guard lock(mutex_);
+        request_.reset();
+    }
 
   private:
     mutable std::mutex mutex_;
     std::optional<ReadJobRequest> request_;
 };
 
-// Where the reader's text and messages go: standard output and error in the product.
+// Where the reader's text and messages go: standard output and error in the product. A
+// stream that is a terminal gets the text with its control characters replaced (see
+// terminalSafe); a pipe or a file gets it as read.
 struct ReadJobStreams {
     std::ostream& out;
     std::ostream& err;
+    bool outIsTerminal = false;
+    bool errIsTerminal = false;
 };
 
 void registerReadJobCommands(CommandRegistry& registry, AppHandle& app, ReadJobStreams streams);

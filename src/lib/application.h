@@ -2,7 +2,9 @@
 // The host process: wires the platform, the command layer and the state objects
 // together, then runs the setup step (tray icon, hidden engine window).
 #include <memory>
+#include <ostream>
 
+#include "app/page_restarts.h"
 #include "documents/read_job.h"
 #include "shell/app_handle.h"
 #include "shell/bridge.h"
@@ -22,12 +24,14 @@ class Application {
     // Builds the tray and the engine window; the first failure is returned.
     Result<void> setup();
     // Instead of setup(): only the hidden reader page, reading one document and then
-    // ending the run with its exit code.
-    Result<void> setupReader(ReadJobRequest request);
+    // ending the run with its exit code. When that page ends unexpectedly, the run ends
+    // with exit code 1 and kReadPageEnded on `err`.
+    Result<void> setupReader(ReadJobRequest request, std::ostream& err);
     // After setup(): acts on `own`, the request this process was started with, and on those
     // of later starts that `instance` hands over.
     void serveStartRequests(SingleInstance& instance, StartRequest own);
-    int run() { return platform_.run(); }
+    // Runs the event loop; at its end the database's write-ahead log is emptied.
+    int run();
 
   private:
     Platform& platform_;
@@ -39,6 +43,7 @@ class Application {
     // their replies still go through the registry.
     SqlStore sql_;
     std::unique_ptr<Bridge> bridge_;
+    PageRestarts restarts_;
 };
 
 }  // namespace vk

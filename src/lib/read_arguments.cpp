@@ -35,6 +35,8 @@ std::optional<ReadJobRequest> parseReadArguments(const std::vector<std::string>&
                 return std::nullopt;
             }
             request.format = format;
+        } else if (arg == "--long") {
+            request.allowLong = true;
         } else if (haveFile || (arg.starts_with("-") && arg != "-")) {
             return std::nullopt;
         } else {

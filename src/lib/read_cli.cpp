@@ -41,7 +41,7 @@ int runReadCli(int argc, char** argv, PlatformFactory createPlatform) {
     }
     endOnTerminationSignals(platform.value()->quitDescriptor());
     Application app(*platform.value(), folders.value());
-    if (auto ready = app.setupReader(std::move(*request)); !ready) {
+    if (auto ready = app.setupReader(std::move(*request), std::cerr); !ready) {
         std::cerr << ready.error() << '\n';
         return 1;
     }

@@ -69,8 +69,13 @@ void Bridge::command(PageRequest request, RespondFn respond) const {
     }
     commands_.dispatch(name, std::move(command), [respond](CommandResult result) {
         if (!result.ok()) {
-            // Failures travel as the message itself, for the page to reject with.
-            respond(textResponse(422, result.error()));
+            // Failures travel as the message itself, for the page to reject with, and a code
+            // word in a header where the failure has one.
+            auto response = textResponse(422, result.error());
+            if (!result.errorCode().empty()) {
+                response.headers.emplace_back(kErrorCodeHeader, result.errorCode());
+            }
+            respond(std::move(response));
             return;
         }
         auto& output = result.value();

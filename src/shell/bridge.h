@@ -30,6 +30,9 @@ struct PageRequest {
     Bytes body;
 };
 
+// A failed command's code word, for the failures a page tells apart; absent for the others.
+inline constexpr const char* kErrorCodeHeader = "Vellumkite-Error-Code";
+
 struct PageResponse {
     int status = 200;
     std::string contentType;

@@ -8,7 +8,7 @@ using A = ArgType;
 SqlStore::Reply replyWith(ReplyFn reply) {
     return [reply = std::move(reply)](Result<Json> result) {
         if (!result) {
-            reply(Error{result.error()});
+            reply(result.failure());
             return;
         }
         reply(CommandOutput::json(std::move(result.value())));

@@ -100,7 +100,9 @@ Error databaseError(sqlite3* db, const PageFence* fence = nullptr) {
     if (fence && !fence->refused().empty()) {
         return fail(kStatementError + fence->refused());
     }
-    return fail(kStatementError + std::string(sqlite3_errmsg(db)));
+    // A full disk is told apart: what the page was saving may still be of use elsewhere.
+    const bool full = (sqlite3_errcode(db) & 0xFF) == SQLITE_FULL;
+    return fail(kStatementError + std::string(sqlite3_errmsg(db)), full ? kDiskFullCode : "");
 }
 
 // Runs SQL text that may hold several statements; the error is SQLite's own text.
@@ -367,6 +369,12 @@ Result<std::string> SqlConnection::useJournal() {
         }
         return rows.value()[0]["journal_mode"].get<std::string>();
     };
+    // A new database frees its pages incrementally, so space given back after a large
+    // deletion never needs a full copy of the file (see sql_space.h).
+    if (const auto pages = select("PRAGMA page_count", Json::array());
+        pages && !pages.value().empty() && pages.value()[0]["page_count"] == 0) {
+        (void)select("PRAGMA auto_vacuum = INCREMENTAL", Json::array());
+    }
     // Several windows write to the one file: with a write-ahead log readers never block
     // the writer, and a second writer waits (up to the busy timeout) for the first.
     const auto wal = select("PRAGMA journal_mode = WAL", Json::array());

@@ -34,6 +34,8 @@ struct Migration {
 
 // Name of the table in which a database records the migrations applied to it.
 inline constexpr const char* kMigrationTable = "vellumkite_migrations";
+// The code of a statement that failed because the disk (or the database) is full.
+inline constexpr const char* kDiskFullCode = "disk_full";
 
 // Why the database cannot be used as usual. Pages tell the cases apart by the code.
 enum class DatabaseProblem {

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <variant>
+
+#include "base/log.h"
 
 namespace vk {
 namespace {
@@ -167,9 +170,62 @@ class SqlStore::Worker {
 
 SqlStore::SqlStore(std::filesystem::path file, std::vector<Migration> migrations,
                    SqlStoreOptions options)
-    : file_(std::move(file)), migrations_(std::move(migrations)), options_(options) {}
+    : file_(std::move(file)), migrations_(std::move(migrations)), options_(options) {
+    if (options_.reclaimWhenIdleFor.count() > 0) {
+        idleWatch_ = std::thread([this] { watchForIdle(); });
+    }
+}
+
+void SqlStore::watchForIdle() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(idleMutex_);
+    while (!stopping_) {
+        idleWake_.wait_for(lock, options_.idleCheck, [this] { return stopping_; });
+        if (stopping_) {
+            return;
+        }
+        const auto idleFor = Clock::now().time_since_epoch() - Clock::duration(lastUse_.load());
+        if (!wroteSinceReclaim_.load() || idleFor < options_.reclaimWhenIdleFor) {
+            continue;
+        }
+        wroteSinceReclaim_ = false;
+        lock.unlock();
+        ReclaimOptions reclaim;
+        reclaim.busyTimeout = options_.busyTimeout;
+        reclaim.vfs = options_.vfs;
+        reclaim.migrations = &migrations_;
+        const auto report = reclaimSpace(file_, reclaim);
+        if (!report) {
+            log::error("giving disk space back failed: " + report.error());
+        } else {
+            log::debug("disk space given back: database " +
+                       std::to_string(report.value().before.databaseBytes) + " -> " +
+                       std::to_string(report.value().after.databaseBytes) + " bytes, log " +
+                       std::to_string(report.value().before.logBytes) + " -> " +
+                       std::to_string(report.value().after.logBytes) + " bytes");
+        }
+        lock.lock();
+    }
+}
+
+Result<SpaceReport> SqlStore::checkpointNow() {
+    ReclaimOptions checkpointOnly;
+    checkpointOnly.busyTimeout = options_.busyTimeout;
+    checkpointOnly.vfs = options_.vfs;
+    checkpointOnly.leastFreePages = std::numeric_limits<std::int64_t>::max();
+    checkpointOnly.migrations = &migrations_;
+    return reclaimSpace(file_, checkpointOnly);
+}
 
 SqlStore::~SqlStore() {
+    if (idleWatch_.joinable()) {
+        {
+            std::lock_guard lock(idleMutex_);
+            stopping_ = true;
+        }
+        idleWake_.notify_all();
+        idleWatch_.join();
+    }
     std::vector<std::unique_ptr<Worker>> all;
     {
         std::lock_guard lock(mutex_);
@@ -186,6 +242,7 @@ SqlStore::~SqlStore() {
 }
 
 void SqlStore::post(const std::string& window, std::function<void(Worker&)> job) {
+    lastUse_ = std::chrono::steady_clock::now().time_since_epoch().count();
     std::lock_guard lock(mutex_);
     // Workers that have closed are joined here, without a wait: they have nothing left to do.
     std::erase_if(closing_, [](const std::unique_ptr<Worker>& worker) { return worker->done(); });
@@ -244,15 +301,16 @@ void SqlStore::select(const std::string& window, std::string_view db, std::strin
 
 void SqlStore::execute(const std::string& window, std::string_view db, std::string query,
                        Json values, Reply reply) {
-    onConnection(
-        window, db, std::move(reply),
-        [query = std::move(query), values = std::move(values)](SqlConnection& c) -> Result<Json> {
-            auto done = c.execute(query, values);
-            if (!done) {
-                return Error{done.error()};
-            }
-            return done.value().toJson();
-        });
+    onConnection(window, db, std::move(reply),
+                 [this, query = std::move(query),
+                  values = std::move(values)](SqlConnection& c) -> Result<Json> {
+                     auto done = c.execute(query, values);
+                     wroteSinceReclaim_ = true;
+                     if (!done) {
+                         return done.failure();
+                     }
+                     return done.value().toJson();
+                 });
 }
 
 void SqlStore::close(const std::string& window, std::string_view db, Reply reply) {

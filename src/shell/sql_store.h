@@ -2,8 +2,11 @@
 // The SQL bridge behind the pages' database: one connection per window label to the one
 // database file, opened (and migrated) on first use, each with a worker thread of its own
 // that runs the window's statements in the order they arrive. Replies come from that
-// worker, never from the caller's thread once a statement has been queued.
+// worker, never from the caller's thread once a statement has been queued. After writes,
+// once no statement has run for a while, it gives disk space back (sql_space.h).
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,11 +14,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/sql_database.h"
+#include "shell/sql_space.h"
 
 namespace vk {
 
@@ -25,6 +30,11 @@ inline constexpr std::string_view kDatabaseName = "sqlite:vellumkite.db";
 struct SqlStoreOptions {
     std::chrono::milliseconds busyTimeout{5000};
     std::string vfs;  // SQLite's file-system layer; empty for the default one
+    // Once statements have written and then none has run for this long, the log is
+    // checkpointed and free pages go back to the disk; zero never does.
+    std::chrono::milliseconds reclaimWhenIdleFor{0};
+    // How often the store looks whether it is idle.
+    std::chrono::milliseconds idleCheck{std::chrono::seconds(15)};
 };
 
 class SqlStore {
@@ -56,6 +66,11 @@ class SqlStore {
     // closes. Does not wait.
     void closeWindow(const std::string& label);
 
+    // Moves everything in the write-ahead log into the database and cuts the log to
+    // nothing, now, on a connection of its own (at quit: the process ends without closing
+    // the windows' connections, which would otherwise do it).
+    Result<SpaceReport> checkpointNow();
+
   private:
     class Worker;
 
@@ -74,6 +89,14 @@ class SqlStore {
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<Worker>, std::less<>> open_;
     std::vector<std::unique_ptr<Worker>> closing_;  // draining; joined once done
+
+    void watchForIdle();
+    std::atomic<std::int64_t> lastUse_{0};  // steady-clock ticks of the last statement posted
+    std::atomic<bool> wroteSinceReclaim_{false};
+    std::mutex idleMutex_;
+    std::condition_variable idleWake_;
+    bool stopping_ = false;  // under idleMutex_
+    std::thread idleWatch_;  // only when reclaimWhenIdleFor is set; last, so it starts last
 };
 
 }  // namespace vk

@@ -93,6 +93,10 @@ class WindowSystem : public EventSink {
     // what was under them had a frame to be drawn again, or after `limit` at the latest.
     virtual void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
                                          std::function<void()> then) = 0;
+    // Loads the window's page again from its start, its address carrying the query
+    // "?restarted" so that the page can say it was opened again. Fails when there is no
+    // such window.
+    virtual Result<void> restartPage(const std::string& label) = 0;
 
     // Called on the main thread once a window has gone, however it went; every listener,
     // in the order they were added.
@@ -102,15 +106,27 @@ class WindowSystem : public EventSink {
     // Drops every listener, for an owner that goes before the window system.
     void clearWindowGoneListeners() { windowGone_.clear(); }
 
+    // Called on the main thread when a window's page ended on its own while the window
+    // stayed: the process that ran it crashed, ran out of memory or was killed.
+    void onPageEnded(std::function<void(const std::string& label)> listener) {
+        pageEnded_ = std::move(listener);
+    }
+
   protected:
     void notifyWindowGone(const std::string& label) {
         for (const auto& listener : windowGone_) {
             listener(label);
         }
     }
+    void notifyPageEnded(const std::string& label) {
+        if (pageEnded_) {
+            pageEnded_(label);
+        }
+    }
 
   private:
     std::vector<std::function<void(const std::string&)>> windowGone_;
+    std::function<void(const std::string&)> pageEnded_;
 };
 
 }  // namespace vk

@@ -69,6 +69,23 @@ std::optional<std::string> header(const PageResponse& response, const std::strin
     return std::nullopt;
 }
 
+TEST_F(BridgeTest, AFailureWithACodeCarriesItInAHeader) {
+    registry_.add({"fails", {}, Runs::OnMainThread, [](const CommandRequest&) {
+                       return CommandResult(
+                           fail("Database error: database or disk is full", "disk_full"));
+                   }});
+    registry_.add({"fails_plainly", {}, Runs::OnMainThread, [](const CommandRequest&) {
+                       return CommandResult(fail("No display found"));
+                   }});
+    const auto coded = call("overlay", "fails", "{}");
+    EXPECT_EQ(coded.status, 422);
+    EXPECT_EQ(coded.body, "Database error: database or disk is full");
+    EXPECT_EQ(header(coded, kErrorCodeHeader), "disk_full");
+    const auto plain = call("overlay", "fails_plainly", "{}");
+    EXPECT_EQ(plain.status, 422);
+    EXPECT_EQ(header(plain, kErrorCodeHeader), std::nullopt);
+}
+
 TEST_F(BridgeTest, ServesBundleFilesWithThePolicyOnPages) {
     const auto index = send({"engine", "GET", "/", "", {}});
     EXPECT_EQ(index.status, 200);

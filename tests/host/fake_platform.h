@@ -200,7 +200,7 @@ class FakePlatform final : public Platform {
     FileDrops& fileDrops() override { return dropped; }
     void attachBridge(const Bridge&) override {}
     int run() override { return 0; }
-    void quit(int) override {}
+    void quit(int code) override { quitCode = code; }
     const char* osWord() const override { return "linux"; }
     void runInBackground(Task task, Lane lane) override {
         executor.runInBackground(std::move(task), lane);
@@ -217,6 +217,7 @@ class FakePlatform final : public Platform {
     RecordingUrlOpener browser;
     FakeLaunchAtLogin autostart;
     FakeFileDrops dropped;
+    std::optional<int> quitCode;  // the last code quit() was given
 };
 
 // The host's state objects and commands on the fake desktop.

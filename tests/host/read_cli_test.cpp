@@ -1,4 +1,4 @@
-// The arguments of `vellumkite read`: one file and an optional known format.
+// The arguments of `vellumkite read`: one file, an optional known format and --long.
 #include <gtest/gtest.h>
 
 #include "lib/read_arguments.h"
@@ -11,9 +11,12 @@ TEST(ReadArguments, TakesOneFileAndAKnownFormat) {
         std::vector<std::string> args;
         std::optional<std::string> file;
         std::string format;
+        bool allowLong = false;
     } cases[] = {
         {{"notes.txt"}, "notes.txt", "plain"},
         {{"notes.txt", "--format", "rich"}, "notes.txt", "rich"},
+        {{"--long", "big.txt"}, "big.txt", "plain", true},
+        {{"big.txt", "--format", "markdown", "--long"}, "big.txt", "markdown", true},
         {{"--format", "markdown", "notes.md"}, "notes.md", "markdown"},
         {{"notes.md", "--format=visual"}, "notes.md", "visual"},
         {{}, std::nullopt, ""},
@@ -28,6 +31,7 @@ TEST(ReadArguments, TakesOneFileAndAKnownFormat) {
         if (parsed) {
             EXPECT_EQ(parsed->file, *c.file);
             EXPECT_EQ(parsed->format, c.format);
+            EXPECT_EQ(parsed->allowLong, c.allowLong);
         }
     }
 }

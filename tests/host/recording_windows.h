@@ -79,6 +79,15 @@ class RecordingWindows final : public WindowSystem {
         waitLimits.push_back(limit);
         waiting.push_back(std::move(then));
     }
+    Result<void> restartPage(const std::string& label) override {
+        if (!open.contains(label)) {
+            return fail("no window labelled " + label);
+        }
+        restarted.push_back(label);
+        return {};
+    }
+    // The window's page ends on its own, as when its web process is killed.
+    void endPage(const std::string& label) { notifyPageEnded(label); }
     // Opens a window with nothing but its label, as if the host had opened it.
     void openWindow(const std::string& label) {
         WindowSpec def;
@@ -112,6 +121,7 @@ class RecordingWindows final : public WindowSystem {
     std::map<std::string, WindowGeometry> geometries;
     std::set<std::string> leaving;  // closed, still on the screen
     std::vector<std::string> dragged;
+    std::vector<std::string> restarted;  // labels whose page was loaded again, in order
     std::vector<std::chrono::milliseconds> waitLimits;
     std::vector<std::function<void()>> waiting;
 };

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "full_disk_vfs.h"
 #include "shell/sql_commands.h"
 #include "sql_test_support.h"
 #include "test_executor.h"
@@ -342,6 +343,31 @@ TEST_F(SqlStoreTest, KeepsTheRollbackJournalWhereTheWriteAheadLogCannotBeUsed) {
     EXPECT_EQ(select(store, "engine", "SELECT value FROM settings WHERE key = 'onboarded'").value(),
               Json::parse(R"j([{"value": "true"}])j"));
     EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+}
+
+TEST_F(SqlStoreTest, TellsAFullDiskApartFromOtherStatementFailures) {
+    testing::FullDiskVfs::install();
+    SqlStore store(file(), vellumkiteMigrations(),
+                   SqlStoreOptions{.busyTimeout = std::chrono::milliseconds(2000),
+                                   .vfs = testing::FullDiskVfs::kName});
+    ASSERT_TRUE(execute(store, "overlay", kInsertSetting, Json::array({"onboarded", "true"})).ok());
+
+    const auto broken = execute(store, "overlay", "INSERT INTO no_such_table VALUES (1)");
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.errorCode(), "");
+
+    testing::FullDiskVfs::setFull(true);
+    const auto full = execute(store, "overlay", kInsertSetting,
+                              Json::array({"lastRegion", std::string(64 * 1024, 'x')}));
+    testing::FullDiskVfs::setFull(false);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error(), "Database error: database or disk is full");
+    EXPECT_EQ(full.errorCode(), kDiskFullCode);
+    // What was kept before stays, and with room again the store writes as before.
+    EXPECT_EQ(
+        select(store, "overlay", "SELECT value FROM settings WHERE key = 'onboarded'").value(),
+        Json::parse(R"j([{"value": "true"}])j"));
+    EXPECT_TRUE(execute(store, "overlay", kInsertSetting, Json::array({"lastRegion", "{}"})).ok());
 }
 
 TEST_F(SqlStoreTest, SaysWhyADatabaseCannotBeUsedAndLeavesTheFileAsItIs) {

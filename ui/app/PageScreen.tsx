@@ -6,9 +6,19 @@ import { ResultPanel } from "../screens/panel/ResultPanel";
 import { ReaderScreen } from "../screens/reader/ReaderScreen";
 import { OverlayScreen } from "../screens/overlay/OverlayScreen";
 import type { PageRoute } from "../shared/pageRoute";
+import { RestartNotice } from "./RestartNotice";
 
-/** Picks the screen for the window's page. */
-export function PageScreen({ route }: { route: PageRoute }) {
+/** Picks the screen for the window's page; says so when the page was loaded again after it ended. */
+export function PageScreen({ route, restarted = false }: { route: PageRoute; restarted?: boolean }) {
+  return (
+    <>
+      <RouteScreen route={route} />
+      {restarted && <RestartNotice />}
+    </>
+  );
+}
+
+function RouteScreen({ route }: { route: PageRoute }) {
   switch (route.page) {
     case "engine":
       return <EngineScreen />;

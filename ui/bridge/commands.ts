@@ -48,6 +48,8 @@ export interface ReadJob {
   name: string;
   format: string;
   size: number;
+  /** The reading may go ahead however long structuring is estimated to take (`--long`). */
+  long: boolean;
 }
 
 export const host = {

@@ -171,6 +171,7 @@ const SENDS_NOTHING: Record<string, string> = {
   "events.deliverEvent": "the host calls it to deliver an event",
   "transport.invokeJson": "the transport under every wrapper: its caller names the command",
   "transport.invokeRaw": "the transport under every wrapper: its caller names the command",
+  "transport.HostFailure": "the failure a coded host answer rejects with",
   "windowDragging.startsWindowDrag": "decides whether a press moves the window",
 };
 

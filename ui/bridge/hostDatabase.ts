@@ -9,7 +9,7 @@ import {
   type ExecuteResult,
   type SqlValue,
 } from "../store/database";
-import { invokeJson } from "./transport";
+import { HostFailure, invokeJson } from "./transport";
 
 /** The one database of the product, in the per-user configuration folder. */
 export const DATABASE_NAME = "sqlite:vellumkite.db";
@@ -18,6 +18,9 @@ async function call<T>(name: string, args: Record<string, unknown>): Promise<T> 
   try {
     return await invokeJson<T>(name, args);
   } catch (reason) {
+    if (reason instanceof HostFailure) {
+      throw new DatabaseError(reason.message, null, reason.code === "disk_full" ? "disk_full" : null);
+    }
     throw new DatabaseError(typeof reason === "string" ? reason : String(reason));
   }
 }

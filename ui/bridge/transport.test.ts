@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { invokeJson, invokeRaw } from "./transport";
+import { isDiskFull } from "../store/database";
+import { sqlBridge } from "./hostDatabase";
+import { HostFailure, invokeJson, invokeRaw } from "./transport";
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -26,6 +28,19 @@ describe("invokeJson", () => {
   ])("%s", async (_label, answer, message) => {
     vi.stubGlobal("fetch", vi.fn(answer));
     await expect(invokeJson("start_capture", { mode: "single" })).rejects.toBe(message);
+  });
+
+  it("a refusal with a code word rejects with it, and the database tells a full disk apart", async () => {
+    const full = async () =>
+      new Response("Database error: database or disk is full", { status: 422, headers: { "Vellumkite-Error-Code": "disk_full" } });
+    vi.stubGlobal("fetch", vi.fn(full));
+    await expect(invokeJson("sql:execute", {})).rejects.toEqual(new HostFailure("Database error: database or disk is full", "disk_full"));
+    const failure: unknown = await sqlBridge.execute("sqlite:vellumkite.db", "INSERT INTO settings VALUES (?, ?)", ["a", "b"]).catch((error: unknown) => error);
+    expect(isDiskFull(failure)).toBe(true);
+    expect((failure as Error).message).toBe("Database error: database or disk is full");
+
+    vi.stubGlobal("fetch", vi.fn(async () => new Response("Database error: disk I/O error", { status: 422 })));
+    expect(isDiskFull(await sqlBridge.execute("sqlite:vellumkite.db", "DELETE FROM settings", []).catch((error: unknown) => error))).toBe(false);
   });
 
   it("reads an answer of nothing as null", async () => {

@@ -1,12 +1,25 @@
 // How a page reaches the host: every command is a POST to the bundle's own scheme, with a
 // JSON argument object or raw bytes as its body; the answer is JSON or raw bytes, and a
 // failure comes back as status 422 with the message as its text. Every failure reaches the
-// caller as one message string.
+// caller as one message string, except the few that the host marks with a code word (a
+// full disk), which arrive as a `HostFailure` carrying the message and the code.
 
 import { errorText } from "../shared/errorText";
 
 const COMMAND_PATH = "/__command/";
 const HOST_UNREACHABLE = "The Vellumkite host is not reachable from this page";
+const ERROR_CODE_HEADER = "Vellumkite-Error-Code";
+
+/** A host failure that a caller may tell apart by its code. */
+export class HostFailure extends Error {
+  override readonly name = "HostFailure";
+  constructor(
+    message: string,
+    readonly code: string,
+  ) {
+    super(message);
+  }
+}
 
 /** Calls a host command with a JSON argument object and resolves with its JSON result. */
 export async function invokeJson<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
@@ -37,6 +50,10 @@ export async function invokeRaw(
     // Only a page outside the host (a plain browser, a test without one) cannot reach it.
     throw HOST_UNREACHABLE;
   }
-  if (!response.ok) throw await response.text();
+  if (!response.ok) {
+    const message = await response.text();
+    const code = response.headers.get(ERROR_CODE_HEADER);
+    throw code ? new HostFailure(message, code) : message;
+  }
   return response;
 }

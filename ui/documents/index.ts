@@ -11,3 +11,4 @@ export * from "./structureDocument";
 export * from "./readers";
 export * from "./readDocument";
 export * from "./summary";
+export * from "./estimate";

@@ -54,6 +54,11 @@ export interface ReadDocumentOptions {
   onProgress?: (progress: DocumentProgress) => void;
   /** Loads the PDF library; the bundled one when absent. */
   loadPdfLibrary?: PdfLibraryLoader;
+  /**
+   * Called once the file is read, before any model request: may tell the user how long
+   * structuring will take, and throw to go no further.
+   */
+  beforeStructuring?: (content: DocumentContent) => Promise<void> | void;
 }
 
 export async function readDocument(options: ReadDocumentOptions): Promise<Part> {
@@ -63,5 +68,6 @@ export async function readDocument(options: ReadDocumentOptions): Promise<Part> 
   // The library and its worker start while nothing else runs, before the file is taken apart.
   if (looksLikePdf(bytes)) await loadPdfLibrary();
   const content = await readDocumentContent(name, bytes, recognisePage, onProgress, signal, loadPdfLibrary);
+  await options.beforeStructuring?.(content);
   return structureDocument(content, { run, os, model, onProgress, signal });
 }

@@ -36,23 +36,33 @@ export interface DatabaseProblem {
   path: string;
 }
 
+/** Why a single statement failed, where callers act on it: the disk is full. */
+export type StatementFailure = "disk_full";
+
 /**
  * A failure of the database itself: opening, a migration or a statement. `problem` is set
  * when the whole database is out of use (it cannot be opened, or only read), not for a
- * single statement's error.
+ * single statement's error; `statement` names a statement's failure that callers act on.
  */
 export class DatabaseError extends Error {
   override readonly name = "DatabaseError";
   readonly problem: DatabaseProblem | null;
+  readonly statement: StatementFailure | null;
 
-  constructor(message: string, problem: DatabaseProblem | null = null) {
+  constructor(message: string, problem: DatabaseProblem | null = null, statement: StatementFailure | null = null) {
     super(message);
     this.problem = problem;
+    this.statement = statement;
   }
 
   get code(): DatabaseProblemCode | null {
     return this.problem?.code ?? null;
   }
+}
+
+/** Whether `failure` is a statement that failed because the disk is full. */
+export function isDiskFull(failure: unknown): boolean {
+  return failure instanceof DatabaseError && failure.statement === "disk_full";
 }
 
 /** The problem that keeps the whole database out of use, when `failure` is one. */

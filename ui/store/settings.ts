@@ -14,6 +14,7 @@ export const SETTING_KEYS = [
   "lastRegion",
   "lastAutoCopy",
   "onboarded",
+  "structuringSpeed",
 ] as const;
 export type SettingKey = (typeof SETTING_KEYS)[number];
 
@@ -140,4 +141,31 @@ export async function readLastRegion(db: Database): Promise<LastRegion | null> {
   const { x, y, w, h, viewW, viewH } = record;
   if (![x, y, w, h, viewW, viewH].every(isFiniteNumber)) return null;
   return { x, y, w, h, viewW, viewH } as LastRegion;
+}
+
+/**
+ * How fast the model structured document lines on this machine, measured over earlier
+ * readings: seconds per line, and over how many lines that was measured.
+ */
+export interface StructuringSpeed {
+  secondsPerLine: number;
+  lines: number;
+}
+
+/** The measured structuring speed, or null when none was kept or it is not a whole record. */
+export async function readStructuringSpeed(db: Database): Promise<StructuringSpeed | null> {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse((await readSetting(db, "structuringSpeed")) ?? "null");
+  } catch {
+    return null;
+  }
+  if (typeof parsed !== "object" || parsed === null) return null;
+  const { secondsPerLine, lines } = parsed as Record<string, unknown>;
+  if (!isFiniteNumber(secondsPerLine) || !isFiniteNumber(lines) || secondsPerLine <= 0 || lines <= 0) return null;
+  return { secondsPerLine, lines };
+}
+
+export async function writeStructuringSpeed(db: Database, speed: StructuringSpeed): Promise<void> {
+  await writeSetting(db, "structuringSpeed", JSON.stringify({ secondsPerLine: speed.secondsPerLine, lines: speed.lines }));
 }

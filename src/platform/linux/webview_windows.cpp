@@ -137,6 +137,7 @@ gboolean grabKeyboardWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
 struct WebViewWindows::Window {
     WebViewWindows& owner;
     std::string label;
+    std::string page;             // the bundle address it was created with
     GtkWidget* widget = nullptr;  // the toplevel; GTK owns it until we destroy it
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitUserContentManager> contents;
@@ -257,6 +258,27 @@ struct WebViewWindows::Window {
         return FALSE;  // WebKit shows its own dialog
     }
 
+    // The web process behind the view ended without being asked to (a crash, the memory
+    // limit, a kill): the view stays, blank, until its page is loaded again.
+    static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            return;
+        }
+        auto* self = static_cast<Window*>(data);
+        log::debug(std::string("the page of the ") + self->label + " window ended: " +
+                   (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                       : "its process died"));
+        // The listener may close this window; it runs once this signal has returned.
+        const std::string label = self->label;
+        WebViewWindows* owner = &self->owner;
+        invokeOnMain([owner, label] {
+            if (owner->find(label) != nullptr) {
+                owner->notifyPageEnded(label);
+            }
+        });
+    }
+
     static void onDestroy(GtkWidget*, gpointer data) {
         auto* self = static_cast<Window*>(data);
         self->widget = nullptr;  // already on its way out
@@ -308,6 +330,7 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
         return fail("a window labelled " + def.label + " already exists");
     }
     auto window = std::make_unique<Window>(*this, def.label);
+    window->page = def.page;
 
     // Pages reach the host only through requests to the bundle's scheme; no script-message
     // handler is registered (see shell/bridge.h for why).
@@ -324,6 +347,8 @@ Result<void> WebViewWindows::create(const WindowSpec& def) {
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(refuseForeignNavigation), nullptr);
     g_signal_connect(window->view, "create", G_CALLBACK(refuseNewWindow), nullptr);
     g_signal_connect(window->view, "run-file-chooser", G_CALLBACK(Window::onRunFileChooser),
+                     window.get());
+    g_signal_connect(window->view, "web-process-terminated", G_CALLBACK(Window::onProcessEnded),
                      window.get());
     g_signal_connect(window->view, "button-press-event", G_CALLBACK(Window::onButtonPress),
                      window.get());
@@ -566,6 +591,18 @@ void WebViewWindows::afterHiddenWindowsLeave(std::chrono::milliseconds limit,
         }
     }
     afterScreenSettles(shown, limit, std::move(then));
+}
+
+Result<void> WebViewWindows::restartPage(const std::string& label) {
+    Window* window = find(label);
+    if (window == nullptr) {
+        return fail("no window labelled " + label);
+    }
+    std::string page = window->page;
+    const auto fragment = page.find('#');
+    page.insert(fragment == std::string::npos ? page.size() : fragment, "?restarted");
+    webkit_web_view_load_uri(window->view, bundleUrl(page).c_str());
+    return {};
 }
 
 void WebViewWindows::deliverEvent(const std::optional<std::string>& label, const std::string& name,

@@ -35,6 +35,7 @@ class WebViewWindows final : public WindowSystem, public FileDrops {
     Result<void> startDragging(const std::string& label) override;
     void afterHiddenWindowsLeave(std::chrono::milliseconds limit,
                                  std::function<void()> then) override;
+    Result<void> restartPage(const std::string& label) override;
     void deliverEvent(const std::optional<std::string>& label, const std::string& name,
                       const Json& payload) override;
     std::optional<FileDrop> take(const std::string& window) override;

@@ -7,12 +7,12 @@ import type { ClipboardWriter } from "../../render/copyCaptures";
 import type { ModelRequest } from "../../structuring/modelRequest";
 import type { CaptureEntry, CleanerId, Part } from "../../shared/types";
 import { listCaptures } from "../../store/captures";
-import { writeSetting } from "../../store/settings";
+import { readStructuringSpeed, writeSetting, writeStructuringSpeed } from "../../store/settings";
 import { openTestDatabase } from "../../store/testDatabase";
 import { block, cleanRecord, part } from "../../structuring/testing";
 import type { CleanFunction } from "../shared/cleaningController";
 import type { DocumentsDeps } from "./deps";
-import { DocumentsScreen, KINDS_LIST } from "./DocumentsScreen";
+import { DocumentsScreen, KINDS_LIST, LONG_READING_GO_ON, LONG_READING_STOP, LONG_READING_TITLE } from "./DocumentsScreen";
 import { documentFailure, NO_MODEL_SENTENCE } from "./documentsController";
 
 afterEach(cleanup);
@@ -60,6 +60,7 @@ async function showWindow({ cleaners = [], modelState = "ready", read, clean, dr
     openMain: vi.fn(async () => null),
   };
   const changes: string[] = [];
+  let clock = 0;
   const deps: Partial<DocumentsDeps> = {
     host,
     openDatabase: async () => db,
@@ -69,7 +70,8 @@ async function showWindow({ cleaners = [], modelState = "ready", read, clean, dr
     clean: clean ?? (async (_db, entry) => entry),
     capturesChanged: () => changes.push("captures-changed"),
     report: () => undefined,
-    ticker: { now: () => 0, every: () => () => undefined },
+    // Every look at the clock is 10 ms later, so model requests take time.
+    ticker: { now: () => (clock += 10), every: () => () => undefined },
     droppedFile: dropped ?? (async () => Promise.reject("Nothing was dropped on this window")),
   };
   const view = render(<DocumentsScreen deps={deps} />);
@@ -230,6 +232,35 @@ describe("documents window", () => {
     expect(root.classList.contains("is-over")).toBe(false);
     expect(board.writes).toEqual([]);
     expect(await listCaptures(db)).toEqual([]);
+  });
+
+  it("says how long structuring takes and asks before a reading estimated past ten minutes", async () => {
+    const runModel = vi.fn(paragraphModel);
+    // 400 lines at the cautious 3 s a line: 20 minutes.
+    const text = Array.from({ length: 400 }, (_, i) => `Line ${i + 1}`).join("\n");
+    const { drop, db, board } = await showWindow({ run: runModel });
+    drop(file("long.txt", text));
+    expect(await screen.findByRole("alertdialog", { name: LONG_READING_TITLE })).toBeTruthy();
+    expect(screen.getAllByText(/5 model requests, about 20 minutes on this computer/).length).toBeGreaterThan(0);
+    expect(runModel).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: LONG_READING_STOP }));
+    expect(screen.getByText("Drop a document")).toBeTruthy();
+    expect(await listCaptures(db)).toEqual([]);
+    expect(runModel).not.toHaveBeenCalled();
+
+    drop(file("long.txt", text));
+    fireEvent.click(await screen.findByRole("button", { name: LONG_READING_GO_ON }));
+    await screen.findByText("Copied as Markdown");
+    expect(runModel).toHaveBeenCalledTimes(5);
+    expect(board.writes).toHaveLength(1);
+    expect((await readStructuringSpeed(db))?.lines).toBe(400);
+
+    // A short one goes ahead at once, its estimate shown while it works.
+    await writeStructuringSpeed(db, { secondsPerLine: 1, lines: 100 });
+    fireEvent.click(screen.getByRole("button", { name: "Read another document" }));
+    drop(file("short.txt", "One line"));
+    await screen.findByText("Copied as Markdown");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 
   it("reads a chosen file and marks the window while a file is dragged over it", async () => {

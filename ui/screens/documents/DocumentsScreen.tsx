@@ -4,11 +4,19 @@ import { useEffect, useRef, useState, useSyncExternalStore, type DragEvent } fro
 import { cleanReportSummary } from "../../cleaners/report";
 import { Icon } from "../../components/Icon";
 import { KeyCaps } from "../../components/KeyCaps";
+import { ConfirmSheet } from "../../components/ConfirmSheet";
 import { isModalOpen } from "../../components/modalState";
 import { ProgressBar } from "../../components/ProgressBar";
 import { Spinner } from "../../components/Spinner";
 import { StateMessage } from "../../components/StateMessage";
-import { DOCUMENT_ACCEPT, DOCUMENT_KINDS, documentSummary, fileSizeText, type DocumentProgress } from "../../documents";
+import {
+  DOCUMENT_ACCEPT,
+  DOCUMENT_KINDS,
+  documentSummary,
+  estimateText,
+  fileSizeText,
+  type DocumentProgress,
+} from "../../documents";
 import { partsOf } from "../../render/entryViews";
 import { outputFormat } from "../../render/formats";
 import { FORMAT_IDS, type PartsVersion } from "../../shared/types";
@@ -26,6 +34,9 @@ import "./documents.css";
 
 const labels = DOCUMENT_KINDS.map((kind) => kind.label);
 export const KINDS_LIST = `${labels.slice(0, -1).join(", ")} or ${labels[labels.length - 1]}`;
+export const LONG_READING_TITLE = "This document will take a while";
+export const LONG_READING_GO_ON = "Read it all";
+export const LONG_READING_STOP = "Don't read it";
 
 function hasTextSelection(): boolean {
   const selection = window.getSelection();
@@ -51,8 +62,8 @@ function elapsedText(seconds: number): string {
   return `${minutes}:${String(seconds % 60).padStart(2, "0")}`;
 }
 
-function Working({ working, onStop }: { working: WorkingDetail; onStop: () => void }) {
-  const { stage } = working;
+function Working({ working, onStop, onAnswer }: { working: WorkingDetail; onStop: () => void; onAnswer: (goOn: boolean) => void }) {
+  const { stage, estimate } = working;
   const reading = readingStep(stage);
   const percent = stage && stage.total > 0 ? Math.round((stage.done / stage.total) * 100) : null;
   const ocrPages = stage?.ocrPages ?? 0;
@@ -78,6 +89,17 @@ function Working({ working, onStop }: { working: WorkingDetail; onStop: () => vo
         </li>
       </ol>
       <ProgressBar value={percent} label="Reading the document" />
+      {estimate && <p className="documents-estimate">{estimateText(estimate)}</p>}
+      {estimate && working.asking && (
+        <ConfirmSheet
+          title={LONG_READING_TITLE}
+          body={`Laying it out needs ${estimateText(estimate)}. The model runs on this device, and you can stop it at any time.`}
+          confirmLabel={LONG_READING_GO_ON}
+          cancelLabel={LONG_READING_STOP}
+          onConfirm={() => onAnswer(true)}
+          onCancel={() => onAnswer(false)}
+        />
+      )}
       <p className="documents-elapsed" aria-live="off">
         Working for {elapsedText(working.seconds)}
       </p>
@@ -273,7 +295,7 @@ export function DocumentsScreen({ deps }: Props) {
         </div>
       )}
 
-      {view === "working" && working && <Working working={working} onStop={() => controller.stop()} />}
+      {view === "working" && working && <Working working={working} onStop={() => controller.stop()} onAnswer={(goOn) => controller.answerLong(goOn)} />}
 
       {view === "error" && state.error && (
         <div className="documents-state">

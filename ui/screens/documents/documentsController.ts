@@ -1,11 +1,18 @@
 // The documents window's state and flows: start-up, reading one file (save first, then
-// clean, then copy), stopping, copying in any format and the drag-over mark. The screen
+// clean, then copy), the estimate of the model's time before structuring (asked about
+// when it is long), stopping, copying in any format and the drag-over mark. The screen
 // reads it through `subscribe`/`getState` and turns keys and clicks into its calls.
 import {
   DocumentError,
   DOCUMENT_ERROR_HEADLINES,
   DOCUMENT_SIZE_LIMIT,
+  estimateStructuring,
   isDocumentError,
+  isLongReading,
+  measuredSpeed,
+  STOPPED_MESSAGE,
+  timedRunner,
+  type StructuringEstimate,
   OTHER_DOCUMENT_ERROR_HEADLINE,
   tooLargeError,
   type DocumentProgress,
@@ -16,7 +23,7 @@ import { errorText } from "../../shared/errorText";
 import type { CaptureEntry, FormatId, PartsVersion } from "../../shared/types";
 import { getCapture, saveCapture } from "../../store/captures";
 import type { Database } from "../../store/database";
-import { readSettings } from "../../store/settings";
+import { readSettings, readStructuringSpeed, writeStructuringSpeed } from "../../store/settings";
 import { CleaningController } from "../shared/cleaningController";
 import type { DocumentsDeps } from "./deps";
 
@@ -28,6 +35,10 @@ export interface WorkingDetail {
   stage: DocumentProgress | null;
   /** Whole seconds since the reading began. */
   seconds: number;
+  /** How many model requests and how long structuring will take, once the file is read. */
+  estimate: StructuringEstimate | null;
+  /** The estimate is long and the window waits for the user to go on or stop. */
+  asking: boolean;
 }
 
 export interface DocumentsStatus {
@@ -99,6 +110,7 @@ export class DocumentsController {
   private reading: StopHandle | null = null;
   private stopTicking: (() => void) | null = null;
   private copying = false;
+  private answerLongReading: ((goOn: boolean) => void) | null = null;
   private dragDepth = 0;
   readonly cleaning: CleaningController;
 
@@ -151,29 +163,53 @@ export class DocumentsController {
         return;
       }
       this.cleaning.clearError();
-      this.update({ view: "working", working: { name: file.name, size: file.size, stage: null, seconds: 0 }, entry: null, status: null, error: null });
+      this.update({
+        view: "working",
+        working: { name: file.name, size: file.size, stage: null, seconds: 0, estimate: null, asking: false },
+        entry: null,
+        status: null,
+        error: null,
+      });
       this.startTicking();
       if (file.size > DOCUMENT_SIZE_LIMIT) throw tooLargeError(file.size);
+      const speed = await readStructuringSpeed(db).catch(() => null);
       const bytes = await readFileBytes(file);
+      const modelTime = { ms: 0 };
+      let estimate: StructuringEstimate | null = null;
       const part = await this.deps.readDocument({
         name: file.name,
         bytes,
         os: info.os,
         model: { id: model.id, version: model.version },
         // One model run at a time: a stopped clean's run finishes before this reading's first.
-        run: async (request) => {
-          await this.cleaning.settled();
-          return this.deps.runModel(request);
-        },
+        run: timedRunner(
+          async (request) => {
+            await this.cleaning.settled();
+            return this.deps.runModel(request);
+          },
+          () => this.deps.ticker.now(),
+          modelTime,
+        ),
         recognisePage: this.deps.recognisePage ?? undefined,
         signal: handle,
         onProgress: (stage) => {
           const working = this.state.working;
           if (!handle.stopped && working) this.update({ working: { ...working, stage } });
         },
+        beforeStructuring: async (content) => {
+          estimate = estimateStructuring(content, speed);
+          const working = this.state.working;
+          if (handle.stopped || !working) throw new DocumentError("stopped", STOPPED_MESSAGE);
+          const long = isLongReading(estimate);
+          this.update({ working: { ...working, estimate, asking: long } });
+          if (long && !(await this.askLongReading())) throw new DocumentError("stopped", STOPPED_MESSAGE);
+        },
       });
       // A stop while the last model run finished: its answer is dropped and nothing is saved.
       if (handle.stopped) return;
+      const measured = estimate as StructuringEstimate | null;
+      const next = measured ? measuredSpeed(speed, measured.lines, modelTime.ms / 1000) : null;
+      if (next && next !== speed) await writeStructuringSpeed(db, next).catch(() => undefined);
       const settings = await readSettings(db, info.os);
       const id = await saveCapture(db, [part], settings.defaultFormat, "document", file.name);
       this.deps.capturesChanged();
@@ -204,6 +240,23 @@ export class DocumentsController {
     } finally {
       if (this.reading === handle) this.reading = null;
     }
+  }
+
+  /** The answer to the long-reading question: go on structuring, or stop with nothing kept. */
+  answerLong(goOn: boolean): void {
+    const answer = this.answerLongReading;
+    this.answerLongReading = null;
+    if (!answer) return;
+    const working = this.state.working;
+    if (goOn && working) this.update({ working: { ...working, asking: false } });
+    answer(goOn);
+    if (!goOn) this.stop();
+  }
+
+  private askLongReading(): Promise<boolean> {
+    return new Promise((resolve) => {
+      this.answerLongReading = resolve;
+    });
   }
 
   /** Stop, Escape while working, or "Read another document": back to idle with nothing kept. */
@@ -318,6 +371,9 @@ export class DocumentsController {
 
   private stopReading(): void {
     if (this.reading) this.reading.stopped = true;
+    const answer = this.answerLongReading;
+    this.answerLongReading = null;
+    answer?.(false);
     this.reading = null;
     this.endTicking();
   }

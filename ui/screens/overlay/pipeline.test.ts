@@ -6,7 +6,7 @@ import { writeSetting } from "../../store/settings";
 import { NOTE_NO_REGION, NOTE_OTHER_DISPLAY, NOTE_TOO_SMALL } from "./overlayState";
 import { openOverlay } from "./opening";
 import { hostOverlayDeps } from "./deps";
-import { HAND_OVER_FAILURE, runPipeline, selectionToRead } from "./pipeline";
+import { COPIED_NOT_KEPT, HAND_OVER_FAILURE, NOT_KEPT_NOT_CLEANED, runPipeline, selectionToRead } from "./pipeline";
 import { overlayHarness, READY, RECOGNISED } from "./testHarness";
 
 const view = { width: 1280, height: 800 };
@@ -54,6 +54,33 @@ describe("runPipeline for a single capture", () => {
       message: "The clipboard refused the copy: the clipboard is busy",
     });
     expect(h.log.slice(-2)).toEqual(["captures-changed", "show_panel"]);
+  });
+
+  it("copies the text all the same when the disk is too full to keep it, and opens no panel", async () => {
+    for (const cleaners of [[], ["secrets"]]) {
+      const h = await overlayHarness();
+      await writeSetting(h.db, "defaultFormat", "markdown");
+      await writeSetting(h.db, "cleaners", cleaners);
+      // Every write fails as SQLite does on a full disk; reads still work.
+      h.deps.openDatabase = async () => ({
+        select: h.db.select.bind(h.db),
+        execute: () => Promise.reject(new DatabaseError("Database error: database or disk is full", null, "disk_full")),
+      });
+
+      const shown = await runPipeline(selection, view, "single", READY, h.deps);
+
+      expect(h.captureCount()).toBe(0);
+      expect(h.host.showPanel).not.toHaveBeenCalled();
+      expect(h.deps.report).not.toHaveBeenCalled();
+      if (cleaners.length === 0) {
+        expect(shown).toEqual(COPIED_NOT_KEPT);
+        expect(h.clipboard.writeText).toHaveBeenCalledWith("# Quarterly report\n\nRevenue grew by four percent.");
+      } else {
+        // The cleaners the user chose could not run, so the raw text is not copied.
+        expect(shown).toEqual(NOT_KEPT_NOT_CLEANED);
+        expect(h.clipboard.writeText).not.toHaveBeenCalled();
+      }
+    }
   });
 
   it("leaves the copy to the panel when cleaners are chosen", async () => {

@@ -1,11 +1,12 @@
 // One region from the overlay to the clipboard: remember it, have the host cut and read
 // it, structure the lines, then either hand the part to the collect session or save it,
-// copy it (unless cleaners will run first in the panel) and open the result panel.
+// copy it (unless cleaners will run first in the panel) and open the result panel. With the
+// disk full the text is copied all the same, and the overlay says it could not be kept.
 import type { CaptureMode } from "../../shared/hostTypes";
 import { errorText } from "../../shared/errorText";
 import { copyCaptures } from "../../render/copyCaptures";
 import { getCapture, saveCapture } from "../../store/captures";
-import { databaseProblemOf } from "../../store/database";
+import { databaseProblemOf, isDiskFull } from "../../store/database";
 import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "../../store/settings";
 import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
@@ -29,6 +30,18 @@ export interface PipelineFailure {
 export const HAND_OVER_FAILURE: PipelineFailure = {
   headline: "Couldn't add this area",
   sentence: "The collect session was closed before the area arrived. Nothing was added.",
+};
+
+/** The card when the text was copied but the disk had no room to keep it. */
+export const COPIED_NOT_KEPT: PipelineFailure = {
+  headline: "Copied, but not kept",
+  sentence: "The text is on the clipboard, but it couldn't be kept in your captures because the disk is full.",
+};
+
+/** The card when the disk had no room and the chosen cleaners could not run before a copy. */
+export const NOT_KEPT_NOT_CLEANED: PipelineFailure = {
+  headline: "Couldn't keep this capture",
+  sentence: "The disk is full, so the capture couldn't be kept and your cleaners couldn't run. Nothing was copied.",
 };
 
 /**
@@ -65,8 +78,18 @@ function isUnexpected(failure: unknown): boolean {
     failure instanceof Error &&
     !(failure instanceof NoTextError) &&
     !(failure instanceof StructureFailedError) &&
-    databaseProblemOf(failure) === null
+    databaseProblemOf(failure) === null &&
+    !isDiskFull(failure)
   );
+}
+
+/** Runs a write whose loss costs only a convenience (the remembered region) when the disk is full. */
+async function unlessDiskFull(write: () => Promise<void>): Promise<void> {
+  try {
+    await write();
+  } catch (failure) {
+    if (!isDiskFull(failure)) throw failure;
+  }
 }
 
 /**
@@ -86,7 +109,7 @@ export async function runPipeline(
     const [info, db] = await Promise.all([deps.host.appInfo(), deps.openDatabase()]);
     const { x, y, w, h } = selection;
     const region: LastRegion = { x, y, w, h, viewW: view.width, viewH: view.height };
-    await writeSetting(db, "lastRegion", JSON.stringify(region));
+    await unlessDiskFull(() => writeSetting(db, "lastRegion", JSON.stringify(region)));
     const recognised = await deps.host.captureSelection({ x, y, w, h, viewWidth: view.width });
     const part = await structureCapture(
       toInputLines(recognised.lines),
@@ -108,7 +131,17 @@ export async function runPipeline(
     }
 
     const settings = await readSettings(db, info.os);
-    const id = await saveCapture(db, [part], settings.defaultFormat);
+    let id: number;
+    try {
+      id = await saveCapture(db, [part], settings.defaultFormat);
+    } catch (failure) {
+      if (!isDiskFull(failure)) throw failure;
+      // Nothing was kept, so no panel can show it; the text the user asked for is copied
+      // all the same, unless cleaners were to run on it first.
+      if (settings.cleaners.length > 0) return NOT_KEPT_NOT_CLEANED;
+      const copy = await copyCaptures([{ parts: [part], cleaned: null }], settings.defaultFormat, "cleaned", deps.clipboard);
+      return copy.copied ? COPIED_NOT_KEPT : { headline: COPIED_NOT_KEPT.headline, sentence: `${copy.message}. Nothing was copied.` };
+    }
     let autoCopy: LastAutoCopy;
     if (settings.cleaners.length > 0) {
       autoCopy = { id, auto: "cleaning", message: null };

@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { readDocument } from "../../documents";
 import type { ModelRequest } from "../../structuring/modelRequest";
+import { readStructuringSpeed, writeStructuringSpeed } from "../../store/settings";
+import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
 import { NO_MODEL_SENTENCE } from "../documents/documentsController";
 import { progressLine, runReader, type ReaderDeps } from "./readerRun";
 
@@ -9,13 +11,14 @@ async function paragraphModel(request: ModelRequest): Promise<string> {
   return JSON.stringify({ blocks: [{ type: "heading", level: 1, lineIds: ids.slice(0, 1) }, { type: "paragraph", lineIds: ids.slice(1) }], dropped: [] });
 }
 
-function reader(name: string, text: string, format: string, state: "ready" | "missing" = "ready") {
+function reader(name: string, text: string, format: string, state: "ready" | "missing" = "ready", options: { long?: boolean; db?: TestDatabase } = {}) {
   const bytes = new TextEncoder().encode(text);
+  let clock = 0;
   const finished: { text: string; ok: boolean }[] = [];
   const progress: string[] = [];
   const deps: ReaderDeps = {
     host: {
-      readJob: async () => ({ name, format, size: bytes.length }),
+      readJob: async () => ({ name, format, size: bytes.length, long: options.long ?? false }),
       readJobFile: async () => bytes,
       readJobProgress: vi.fn(async (line: string) => {
         progress.push(line);
@@ -29,9 +32,13 @@ function reader(name: string, text: string, format: string, state: "ready" | "mi
       modelStatus: async () => ({ state, id: "qwen3-4b-instruct-2507", version: "q4_k_m-1", size: 1, error: null }),
     },
     readDocument,
-    runModel: paragraphModel,
+    runModel: async (request) => {
+      clock += 2000; // every request takes the model two seconds
+      return paragraphModel(request);
+    },
     recognisePage: null,
-    now: () => 0,
+    now: () => clock,
+    openDatabase: async () => options.db ?? (await openTestDatabase()),
   };
   return { deps, finished, progress };
 }
@@ -46,9 +53,51 @@ describe("runReader", () => {
     await runReader(run.deps);
     expect(run.finished).toEqual([expected]);
     expect(run.progress).toEqual([
+      "Estimate: 1 model request, under a minute on this computer (a cautious guess until a document has been read here)",
       "Finding headings, lists and tables: part 1 of 1 (0:00)",
-      "Finding headings, lists and tables: part 1 of 1 done (0:00)",
+      "Finding headings, lists and tables: part 1 of 1 done (0:02)",
     ]);
+  });
+
+  // 2,000 lines at the cautious 3 s a line: 100 minutes, far past ten.
+  const longText = Array.from({ length: 2000 }, (_, i) => `Line ${i + 1} of a long file`).join("\n");
+
+  it("refuses a reading estimated past ten minutes without --long, before any model request", async () => {
+    const run = reader("long.txt", longText, "plain");
+    const asked = vi.fn(run.deps.runModel);
+    run.deps.runModel = asked;
+    await runReader(run.deps);
+    expect(asked).not.toHaveBeenCalled();
+    expect(run.finished).toEqual([
+      {
+        text: "This document needs 25 model requests, about 2 hours on this computer (a cautious guess until a document has been read here). Nothing was read; run it again with --long to read it all the same.",
+        ok: false,
+      },
+    ]);
+    expect(run.progress).toHaveLength(1);
+  });
+
+  it("reads it with --long, and keeps the measured speed for the next estimate", async () => {
+    const db = await openTestDatabase();
+    const run = reader("long.txt", longText, "plain", "ready", { long: true, db });
+    await runReader(run.deps);
+    expect(run.finished[0]?.ok).toBe(true);
+    const speed = await readStructuringSpeed(db);
+    // 25 requests of two seconds over 2,000 lines.
+    expect(speed?.lines).toBe(2000);
+    expect(speed?.secondsPerLine).toBeCloseTo(50 / 2000, 6);
+
+    // Measured at that speed the same file is a minute's work and goes ahead without --long.
+    const again = reader("long.txt", longText, "plain", "ready", { db });
+    await runReader(again.deps);
+    expect(again.finished[0]?.ok).toBe(true);
+    expect(again.progress[0]).toBe("Estimate: 25 model requests, under a minute on this computer");
+
+    // A slow figure kept from earlier makes even a short file ask for --long.
+    await writeStructuringSpeed(db, { secondsPerLine: 400, lines: 50 });
+    const slow = reader("a.txt", "Title\n\nBody text here.", "plain", "ready", { db });
+    await runReader(slow.deps);
+    expect(slow.finished[0]).toMatchObject({ ok: false, text: expect.stringContaining("about 13 minutes") });
   });
 
   it("fails with the headline and message of a refusal, or the no-model sentence", async () => {

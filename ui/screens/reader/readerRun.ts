@@ -1,11 +1,22 @@
 // The hidden page behind `vellumkite read FILE`: reads the one document the host names
 // with the documents window's own reading code, and hands back its rendering in the asked
-// format, or the failure as the window would show it. Nothing is cleaned or saved.
+// format, or the failure as the window would show it. Before the model starts it says how
+// many requests and how long structuring will take, and refuses a reading estimated past
+// ten minutes unless `--long` asked for it. Nothing is cleaned or saved but the measured
+// model speed, which the next estimate uses.
 import { host } from "../../bridge/commands";
+import { openDatabase } from "../../bridge/hostDatabase";
 import {
   DOCUMENT_SIZE_LIMIT,
+  estimateStructuring,
+  estimateText,
+  isLongReading,
+  LongReadingError,
+  measuredSpeed,
   readDocument,
+  timedRunner,
   tooLargeError,
+  type StructuringEstimate,
   type DocumentProgress,
   type PageRecogniser,
   type ReadDocumentOptions,
@@ -13,6 +24,8 @@ import {
 import { isFormatId } from "../../render/formats";
 import { renderParts } from "../../render/renderParts";
 import type { Part } from "../../shared/types";
+import type { Database } from "../../store/database";
+import { readStructuringSpeed, writeStructuringSpeed, type StructuringSpeed } from "../../store/settings";
 import type { ModelRunner } from "../../structuring/modelRequest";
 import { documentFailure, NO_MODEL_SENTENCE } from "../documents/documentsController";
 
@@ -24,6 +37,8 @@ export interface ReaderDeps {
   recognisePage: PageRecogniser | null;
   /** Milliseconds since some fixed moment, for the elapsed time on progress lines. */
   now: () => number;
+  /** Where the measured model speed is kept between readings. */
+  openDatabase: () => Promise<Database>;
 }
 
 export const hostReaderDeps: ReaderDeps = {
@@ -32,7 +47,13 @@ export const hostReaderDeps: ReaderDeps = {
   runModel: host.runLlama,
   recognisePage: host.ocrImage,
   now: () => Date.now(),
+  openDatabase,
 };
+
+/** The one line that says how long structuring will take. */
+export function estimateLine(estimate: StructuringEstimate): string {
+  return `Estimate: ${estimateText(estimate)}`;
+}
 
 function elapsed(ms: number): string {
   const seconds = Math.floor(ms / 1000);
@@ -58,24 +79,41 @@ export async function runReader(deps: ReaderDeps = hostReaderDeps): Promise<void
       text = NO_MODEL_SENTENCE;
     } else {
       if (job.size > DOCUMENT_SIZE_LIMIT) throw tooLargeError(job.size);
+      // Without the database the estimate takes the cautious figure; the reading goes on.
+      const db = await deps.openDatabase().catch(() => null);
+      const speed: StructuringSpeed | null = db ? await readStructuringSpeed(db).catch(() => null) : null;
       const bytes = await deps.host.readJobFile();
+      const modelTime = { ms: 0 };
+      let estimate: StructuringEstimate | null = null;
       const part = await deps.readDocument({
         name: job.name,
         bytes,
         os: info.os,
         model: { id: model.id, version: model.version },
-        run: deps.runModel,
+        run: timedRunner(deps.runModel, deps.now, modelTime),
         recognisePage: deps.recognisePage ?? undefined,
         onProgress: (progress) => void deps.host.readJobProgress(progressLine(progress, deps.now() - began)).catch(() => undefined),
+        beforeStructuring: async (content) => {
+          estimate = estimateStructuring(content, speed);
+          await deps.host.readJobProgress(estimateLine(estimate)).catch(() => undefined);
+          if (isLongReading(estimate) && !job.long) throw new LongReadingError(estimate);
+        },
       });
+      const measured = estimate as StructuringEstimate | null;
+      const next = measured ? measuredSpeed(speed, measured.lines, modelTime.ms / 1000) : null;
+      if (db && next && next !== speed) await writeStructuringSpeed(db, next).catch(() => undefined);
       const format = isFormatId(job.format) ? job.format : "plain";
       const rendered = renderParts([part], format);
       text = format === "rich" ? (rendered.html ?? "") : rendered.text;
       ok = true;
     }
   } catch (failure) {
-    const { headline, sentence } = documentFailure(failure);
-    text = `${headline}\n${sentence}`;
+    if (failure instanceof LongReadingError) {
+      text = failure.message;
+    } else {
+      const { headline, sentence } = documentFailure(failure);
+      text = `${headline}\n${sentence}`;
+    }
   }
   await deps.host.readJobFinish(text, ok);
 }
