@@ -62,5 +62,8 @@ export default defineConfig({
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
+    // A test is stopped once it has run this long: a hang, not a slow machine. The readers'
+    // tests of large inputs take a few seconds on two busy cores.
+    testTimeout: 20_000,
   },
 });

@@ -190,7 +190,7 @@ describe("readDocx", () => {
     expect(blocks[1].split(" / ")).toHaveLength(999);
     expect(blocks[58]).toBe("table: cell 29000");
     expect(blocks[59].endsWith("item 29998 / item 29999")).toBe(true);
-  });
+  }, 30_000);
 
   it("reads a run of blank paragraphs as one, whatever their markup", () => {
     const blanks = "<w:p/>".repeat(1000) + '<w:p><w:pPr><w:pStyle w:val="Heading5"/></w:pPr><w:r><w:tab/></w:r></w:p>' + "<w:p></w:p>";
@@ -210,7 +210,7 @@ describe("readDocx", () => {
   it("refuses a part nested so deeply that reading it outruns the stack as damaged", async () => {
     const styles = "<w:x>".repeat(150_000) + "</w:x>".repeat(150_000);
     await expect(readDocumentContent("deep.docx", docx(p("x"), { styles }))).rejects.toMatchObject({ code: "damaged", message: TOO_DEEP_XML });
-  });
+  }, 30_000);
 
   it("refuses a part, or one child of the body, of more elements than a document holds, naming the part", () => {
     const styles = "<w:style/>".repeat(XML_MAX_ELEMENTS);
@@ -221,7 +221,7 @@ describe("readDocx", () => {
     expect(() => readDocx(docx(table))).toThrow(
       expect.objectContaining({ code: "too_large", message: "This file has more than 200,000 elements in the document body, more than a document holds." }),
     );
-  });
+  }, 30_000);
 
   it("matches elements whatever their prefix", () => {
     const doc = `<x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><x:body>
