@@ -36,10 +36,20 @@ constexpr std::uint32_t kEnlargement = 2;
 constexpr int kLargeText = 20;
 
 // What the engine may be asked to read in one picture, in steps of about one letter of a
-// line of text (some 2 ms of one core each here): a screen full of text at a large
-// display's usual scaling takes a few thousand. A picture that would take more is refused
-// rather than read for minutes; noise, fine patterns and textures come to many times this.
-constexpr double kMostReadingSteps = 12000;
+// line of text (well under a millisecond of one core each on screen text). The bound
+// scales with the picture: it is several times what a screen of text the picture's size
+// would take (lines of its text height packed down the picture, each as wide as the
+// picture), and never less than a fixed floor for small pictures. Only a picture's area
+// up to that of a 4K screen counts: beyond, the bound stays, so that a huge picture of
+// noise, fine patterns or textures is refused rather than read for many minutes.
+constexpr double kLeastReadingSteps = 12000;
+constexpr double kScreensOfText = 3;
+constexpr double kLargestScreenPixels = 3840.0 * 2160.0;
+// Lines of a page of text stand at least this many text heights apart, top to top.
+constexpr double kDensestLinePitch = 1.8;
+// The text height that the bound assumes at least: smaller marks would make a screen of
+// "text" hold ever more lines.
+constexpr int kLeastBoundTextHeight = 10;
 // A piece costs a step for every pixel area this large too: the engine looks at every
 // pixel of the rectangle it is given, whatever its shape.
 constexpr double kPixelsPerStep = 2000;
@@ -140,7 +150,8 @@ std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::i
         }
         std::string text =
             trimmed(std::unique_ptr<char[]>(it->GetUTF8Text(tesseract::RIL_WORD)).get());
-        if (text.empty() || !keepWord(text, it->Confidence(tesseract::RIL_WORD))) {
+        const float confidence = it->Confidence(tesseract::RIL_WORD);
+        if (text.empty() || !keepWord(text, confidence)) {
             continue;
         }
         words.push_back(PlacedWord{
@@ -148,7 +159,7 @@ std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::i
             WordRect{static_cast<float>(origin.left + left) / s,
                      static_cast<float>(origin.top + top) / s, static_cast<float>(right - left) / s,
                      static_cast<float>(bottom - top) / s},
-            panel});
+            panel, confidence});
     } while (it->Next(tesseract::RIL_WORD));
     return words;
 }
@@ -175,6 +186,24 @@ double readingSteps(const PixelRect& area) {
     const double width = area.width();
     const double height = std::max(area.height(), 1);
     return std::max(1.0, width / height) + width * height / kPixelsPerStep;
+}
+
+// What the engine may be asked to read in a `width` x `height` picture whose text is
+// `textHeight` pixels tall, enlarged `scale` times: see kScreensOfText.
+double mostReadingSteps(int width, int height, int textHeight, int scale) {
+    const double area = static_cast<double>(width) * height;
+    const double counted = std::min(1.0, kLargestScreenPixels / std::max(area, 1.0));
+    // The picture shrunk evenly to the counted area.
+    const double side = std::sqrt(counted);
+    const double w = width * side;
+    const double h = height * side;
+    const int text = std::max(textHeight, kLeastBoundTextHeight);
+    const double lines = h / (kDensestLinePitch * text);
+    // A line as paddedForReading makes it: half a text height of room above and below.
+    const int lineHeight = (text + 2 * std::max(2, text / 4)) * scale;
+    const double line =
+        readingSteps(PixelRect{0, 0, static_cast<int>(std::lround(w * scale)), lineHeight});
+    return std::max(kLeastReadingSteps, kScreensOfText * lines * line);
 }
 
 // Reads pieces first, first + step, ... of `ink` enlarged `scale` times with this
@@ -260,9 +289,11 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
     for (const auto& piece : pieces) {
         steps += readingSteps(piece.area);
     }
-    if (steps > kMostReadingSteps) {
+    const double most =
+        mostReadingSteps(backgrounds.width, backgrounds.height, glyphs.textHeight, scale);
+    if (steps > most) {
         return fail(tooMuch + std::to_string(std::lround(steps)) + " letters' worth, at most " +
-                    std::to_string(std::lround(kMostReadingSteps)) + "); select a smaller part");
+                    std::to_string(std::lround(most)) + "); select a smaller part");
     }
     std::vector<std::vector<PlacedWord>> words(pieces.size());
     const auto read = [&](std::size_t first, std::size_t step) {
@@ -302,6 +333,12 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
             [](const PlacedWord& a, const PlacedWord& b) { return a.rect.x < b.rect.x; });
         row.words = joinAcrossUnderscores(
             std::move(row.words), underscoresOn(ink, line, glyphs.textHeight), glyphs.textHeight);
+        if (cutByEdge(line.bounds, backgrounds.height)) {
+            row.words = wordsOfACutLine(std::move(row.words));
+            if (row.words.empty()) {
+                continue;
+            }
+        }
         row.panel = line.panel;
         row.bounds = WordRect{
             static_cast<float>(line.bounds.left), static_cast<float>(line.bounds.top),
@@ -313,7 +350,10 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                                           middle, middle + 1);
         row.columnLeft = static_cast<float>(run.left);
         row.columnRight = static_cast<float>(run.right);
-        rows.push_back(std::move(row));
+        for (auto& stretch :
+             splitIntoStretches(std::move(row), static_cast<float>(glyphs.textHeight))) {
+            rows.push_back(std::move(stretch));
+        }
     }
     return readingOrder(rows);
 }

@@ -10,6 +10,10 @@ namespace {
 // real lone symbols (a dash, a brace, a hash) score above 79 on screen text.
 constexpr float kLeastSureSymbol = 75;
 
+// A line the picture's edge cuts through is kept only when the engine is at least this
+// sure of every word on it.
+constexpr float kLeastSureCutWord = 85;
+
 constexpr std::array<std::string_view, 6> kDrawingSymbols = {"©", "®", "°", "¢", "»", "«"};
 // Non-ASCII, but not letters.
 constexpr std::array<std::string_view, 8> kPunctuation = {"‘", "’", "“", "”", "—", "–", "…", "•"};
@@ -48,6 +52,20 @@ bool keepWord(std::string_view text, float confidence) {
         return true;
     }
     return confidence >= kLeastSureSymbol && !hasDrawingSymbol(text);
+}
+
+bool cutByEdge(const PixelRect& line, int height) {
+    return line.top <= 0 || line.bottom >= height;
+}
+
+std::vector<PlacedWord> wordsOfACutLine(std::vector<PlacedWord> words) {
+    const bool sure = std::all_of(words.begin(), words.end(), [](const PlacedWord& w) {
+        return w.confidence >= kLeastSureCutWord && hasLetterOrDigit(w.text);
+    });
+    if (!sure) {
+        words.clear();
+    }
+    return words;
 }
 
 std::string straightQuotes(std::string_view text) {

@@ -19,6 +19,16 @@ bool keepWord(std::string_view text, float confidence);
 // identifiers copied with curly quotes would break, so they are put back straight.
 std::string straightQuotes(std::string_view text);
 
+// Whether a line's glyphs reach the top or bottom edge of the picture: a selection that
+// cuts through a line leaves only the upper or lower part of its letters.
+bool cutByEdge(const PixelRect& line, int height);
+
+// What is kept of a line that the picture's edge cuts through: its words when all of
+// them read as words with the engine sure of each (confidence 0 to 100), nothing
+// otherwise. Half letters come back as confident-looking garbage, but not with every
+// word of the line sure.
+std::vector<PlacedWord> wordsOfACutLine(std::vector<PlacedWord> words);
+
 // Words of one line, left to right, joined where an underscore found in the picture
 // fills the gap between them: the engine reads DATABASE_URL as "DATABASE URL".
 std::vector<PlacedWord> joinAcrossUnderscores(std::vector<PlacedWord> words,
