@@ -2,13 +2,22 @@
 rendered by headless Chromium.
 
 The ground truth is read from the page's own markup, so the picture and the truth come
-from one source. Every visible text line is an element with the class "ln"; its text
-nodes, each trimmed, joined by a single space, make one truth line (a table row's cells,
-a label and its value, buttons side by side). All the text under an element with the
-class "pre" is one piece, whitespace kept as written: a line of code whose tokens are
-coloured spans, its indentation included. Lines follow document order, and the
-pages are laid out so that document order is the reading order: top bar, left panel,
-page, right panel, status bar.
+from one source. Every visible row of text is an element with the class "ln"; each of
+its pieces is one truth line, a stretch of its own: a text node, trimmed, or all the
+text under an element with the class "pre", whitespace kept as written (a line of code
+whose tokens are coloured spans, its indentation included), cut where three or more
+spaces stand between its words (the columns of `ls -l` or `df`). So a table row's cells,
+a label and its value, buttons side by side, a line number and its code are each a line.
+Lines follow document order, and the pages are laid out so that document order is the
+reading order: top bar, left panel, page, right panel, status bar; a table row by row;
+two text columns one after the other (each column its own data-panel).
+
+Pieces of a row closer than a space's width (0.6 font sizes: a link inside a sentence)
+are one stretch, joined by a single space. Any other two pieces must stand clearly apart:
+the layout check wants a gap of at least one and a half times the smaller font size
+between them, and a "pre" piece must not hold exactly two spaces between words (the recogniser
+may or may not cut there). Inline pieces of one stretch are marked by their gap alone,
+so the truth is only final once the page is laid out: render() gives it.
 
 Each page is also loaded once in check mode, where a script reports where every text
 node landed. The build fails when a piece of text wraps, leaves the picture, touches its
@@ -126,8 +135,20 @@ class Case:
                 + script + "</body></html>\n")
 
 
+# Three spaces or more between words of a "pre" piece cut it into stretches.
+STRETCH_BREAK = re.compile(r"(?<=\S) {3,}(?=\S)")
+# Exactly two spaces between words: neither clearly one stretch nor two.
+UNCLEAR_BREAK = re.compile(r"(?<=\S) {2}(?=\S)")
+
+
+def stretches_of(piece):
+    """The truth lines of one piece: a "pre" piece cut at wide runs of spaces."""
+    return [part for part in STRETCH_BREAK.split(piece) if part.strip()]
+
+
 class TruthReader(html.parser.HTMLParser):
-    """Collects the truth lines from a page's markup (see the module comment)."""
+    """Collects the rows of a page's markup, each the list of its pieces (see the module
+    comment); the truth lines are their stretches."""
 
     VOID = {"br", "img", "input", "meta", "hr", "link", "col", "wbr"}
 
@@ -165,10 +186,9 @@ class TruthReader(html.parser.HTMLParser):
             if text.strip():
                 self.piece(text)
         if is_line:
-            text = " ".join(self.current)
-            if not text:
+            if not self.current:
                 raise ValueError("an empty line")
-            self.lines.append(text)
+            self.lines.append(self.current)
             self.current = None
 
     def piece(self, text):
@@ -186,7 +206,8 @@ class TruthReader(html.parser.HTMLParser):
             self.piece(" ".join(data.split()))
 
 
-def truth_of(case):
+def rows_of(case):
+    """The rows of the page, each the list of its pieces, in document order."""
     reader = TruthReader()
     reader.feed(case.body)
     reader.close()
@@ -194,12 +215,38 @@ def truth_of(case):
         raise ValueError(f"{case.name}: unclosed <{reader.stack[-1][0]}>")
     if reader.stray:
         raise ValueError(f"{case.name}: text outside any line: {reader.stray[:3]}")
-    for line in reader.lines:
-        bad = [ch for ch in line if not (" " <= ch <= "~" or ch in EXTRA_CHARS)]
-        if bad:
-            names = ", ".join(f"U+{ord(ch):04X} {unicodedata.name(ch, '?')}" for ch in bad)
-            raise ValueError(f"{case.name}: unexpected characters in {line!r}: {names}")
+    for row in reader.lines:
+        for piece in row:
+            bad = [ch for ch in piece if not (" " <= ch <= "~" or ch in EXTRA_CHARS)]
+            if bad:
+                names = ", ".join(f"U+{ord(ch):04X} {unicodedata.name(ch, '?')}" for ch in bad)
+                raise ValueError(f"{case.name}: unexpected characters in {piece!r}: {names}")
+            if UNCLEAR_BREAK.search(piece):
+                raise ValueError(f"{case.name}: two spaces between words in {piece!r}: "
+                                 "use one, or three or more")
     return reader.lines
+
+
+# Pieces closer than this many font sizes are one stretch; at least STRETCH_GAP apart,
+# two.
+JOIN_GAP = 0.6
+STRETCH_GAP = 1.5
+
+
+def truth_of(case, joins=None):
+    """The truth lines: every stretch of every row, in reading order. `joins` holds, per
+    row, whether each piece joins the one before it (from the laid-out page; without it,
+    no piece does)."""
+    truth = []
+    for r, row in enumerate(rows_of(case)):
+        parts = []
+        for k, piece in enumerate(row):
+            if parts and joins is not None and joins[r][k]:
+                parts[-1] += " " + piece
+            else:
+                parts.append(piece)
+        truth.extend(stretch for part in parts for stretch in stretches_of(part))
+    return truth
 
 
 def lint(case):
@@ -219,8 +266,10 @@ def chromium_args(browser, profile, w, h):
             f"--user-data-dir={profile}", f"--window-size={w},{h}"]
 
 
-def check_layout(case, truth, report):
-    """Checks where the browser put the text against the rules the truth relies on."""
+def check_layout(case, rows, report):
+    """Checks where the browser put the text against the rules the truth relies on.
+    `rows` are the page's rows as rows_of gives them."""
+    truth = [" ".join(row) for row in rows]
     problems = []
     w, h = case.width, case.height
     for family, same in report["fonts"].items():
@@ -254,9 +303,12 @@ def check_layout(case, truth, report):
             if family not in FONTS:
                 problems.append(f"{where}: {piece['text']!r} is set in {piece['font']}")
             rects.append((x0, y0, x1, y1))
-        for a, b in zip(rects, rects[1:]):
-            if b[0] < a[2] + 2:
-                problems.append(f"{where}: pieces touch, overlap or run right to left")
+        sizes = [float(piece["size"][:-2]) for piece in line["pieces"]]
+        for k, (a, b) in enumerate(zip(rects, rects[1:])):
+            gap, size = b[0] - a[2], min(sizes[k], sizes[k + 1])
+            if gap <= 0 or JOIN_GAP * size <= gap < STRETCH_GAP * size:
+                problems.append(f"{where}: pieces {gap:.1f} px apart: under {JOIN_GAP} font "
+                                f"sizes make one stretch, {STRETCH_GAP} or more two")
             mid_a, mid_b = (a[1] + a[3]) / 2, (b[1] + b[3]) / 2
             if abs(mid_a - mid_b) > 3:
                 problems.append(f"{where}: pieces are not on one baseline "
@@ -284,7 +336,7 @@ def render(case, browser, workdir, out_png):
 
     Returns the truth lines and the (family, size) pairs the text was set in."""
     lint(case)
-    truth = truth_of(case)
+    rows = rows_of(case)
     page = os.path.join(workdir, case.name + ".html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(case.page())
@@ -297,9 +349,15 @@ def render(case, browser, workdir, out_png):
     if not found:
         raise RuntimeError(f"{case.name}: the check page did not report")
     report = json.loads(html.unescape(found.group(1)))
-    problems = check_layout(case, truth, report)
+    problems = check_layout(case, rows, report)
     if problems:
         raise RuntimeError(f"{case.name}:\n  " + "\n  ".join(problems))
+    joins = []
+    for line in report["lines"]:
+        pieces = line["pieces"]
+        joins.append([k > 0 and pieces[k]["rect"][0] - pieces[k - 1]["rect"][2]
+                      < JOIN_GAP * float(pieces[k]["size"][:-2]) for k in range(len(pieces))])
+    truth = truth_of(case, joins)
     subprocess.run(args + [f"--screenshot={out_png}", url], check=True, capture_output=True)
     faces = sorted({(p["font"].split(",")[0].strip().strip("'\""), round(float(p["size"][:-2])))
                     for line in report["lines"] for p in line["pieces"]})
