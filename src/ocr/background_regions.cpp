@@ -16,8 +16,10 @@ constexpr int kFairlyDeepWindow = 3;
 // How far, per channel, a pixel may be from an exact mix of two backgrounds and still be
 // taken for one.
 constexpr double kBlendTolerance = 8;
-// Blended edge pixels are at most this far from the flat area they edge.
-constexpr int kBlendReach = 2;
+// Blended edge pixels touch the flat area they edge: a smoothed edge is one pixel wide.
+// Any farther, and the pixels of light text close to the edge of a badge (the tail of a
+// "g" a pixel above its bottom) would pass for the edge too.
+constexpr int kBlendReach = 1;
 
 std::vector<Rgb> composeOverWhite(const Image& image) {
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -146,6 +148,7 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
     std::vector<std::uint8_t> hasDeep(labels.size(), 0);
     std::vector<std::uint8_t> hasFairlyDeep(labels.size(), 0);
     std::vector<PixelRect> bounds(labels.size(), PixelRect{w, h, 0, 0});
+    std::vector<std::int64_t> flatCount(labels.size(), 0);
     std::vector<Rgb> colour(labels.size());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -157,6 +160,7 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
             label[i] = static_cast<std::int32_t>(root);
             hasDeep[root] = static_cast<std::uint8_t>(hasDeep[root] | deep[i]);
             hasFairlyDeep[root] = static_cast<std::uint8_t>(hasFairlyDeep[root] | fairlyDeep[i]);
+            ++flatCount[root];
             colour[root] = map.pixels[i];
             PixelRect& b = bounds[root];
             b = b.united(PixelRect{x, y, x + 1, y + 1});
@@ -188,7 +192,14 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
         const PixelRect& b = bounds[root];
         // A badge's padding joined above and below its text: long and flat, where a
         // glyph's stroke is tall and narrow or short.
-        if (b.width() >= 3 * b.height() && b.height() >= kDeepWindow) {
+        // A pill or a switch with little padding: the flat area wraps around its text or
+        // knob, and it is wide, tall enough for a line of text and mostly flat. A thick
+        // stroke of a large glyph is narrower, or thinner, or leaves most of its bounds
+        // to the paper.
+        const long long boundsArea = static_cast<long long>(b.width()) * b.height();
+        const bool wrapsText = b.width() >= 2 * b.height() && b.height() >= 2 * kDeepWindow &&
+                               10 * flatCount[root] >= 3 * boundsArea;
+        if ((b.width() >= 3 * b.height() && b.height() >= kDeepWindow) || wrapsText) {
             regionOfRoot[root] = static_cast<std::int32_t>(map.regions.size());
             map.regions.push_back(BackgroundRegion{b, 1});
             continue;
@@ -245,7 +256,7 @@ bool isBlend(Rgb p, Rgb a, Rgb b) {
 // The smoothed edge of a rounded button or badge mixes its colour with the colour around
 // it. Those pixels are neither background would claim, so they would turn into faint
 // arcs of ink that the engine reads as brackets and quotes; a pixel that is a mix of its
-// own background and another one within two pixels is background too.
+// own background and another one next to it is background too.
 void keepBlendsAsBackground(BackgroundMap& map) {
     const int w = map.width;
     const int h = map.height;
@@ -332,29 +343,39 @@ BackgroundMap mapBackgrounds(const Image& image) {
             reach(i + row, i);
     };
     // First the edge pixels that match a flat neighbour, so they are not claimed by the
-    // background on their other side.
+    // background on their other side, and from them every pixel of the same colour that
+    // they touch: the strip of a badge between its text and its edge is a pixel or two
+    // high, none of it flat, and it belongs to the badge, not to the page beyond its edge.
+    const auto adoptFrom = [&](std::size_t i, int x, int y) {
+        const auto row = static_cast<std::size_t>(w);
+        const auto adopt = [&](std::size_t n) {
+            if (map.regionOf[n] == -1 &&
+                colourDistance(map.pixels[n], map.pixels[i]) <= kFlatTolerance) {
+                map.regionOf[n] = map.regionOf[i];
+                queue.push_back(static_cast<std::int32_t>(n));
+            }
+        };
+        if (x > 0)
+            adopt(i - 1);
+        if (x + 1 < w)
+            adopt(i + 1);
+        if (y > 0)
+            adopt(i - row);
+        if (y + 1 < h)
+            adopt(i + row);
+    };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::size_t i = map.index(x, y);
             if (map.regionOf[i] >= 0 && flat[i]) {
-                const auto row = static_cast<std::size_t>(w);
-                const auto adopt = [&](std::size_t n) {
-                    if (map.regionOf[n] == -1 &&
-                        colourDistance(map.pixels[n], map.pixels[i]) <= kFlatTolerance) {
-                        map.regionOf[n] = map.regionOf[i];
-                        queue.push_back(static_cast<std::int32_t>(n));
-                    }
-                };
-                if (x > 0)
-                    adopt(i - 1);
-                if (x + 1 < w)
-                    adopt(i + 1);
-                if (y > 0)
-                    adopt(i - row);
-                if (y + 1 < h)
-                    adopt(i + row);
+                adoptFrom(i, x, y);
             }
         }
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const auto i = static_cast<std::size_t>(queue[head]);
+        adoptFrom(i, static_cast<int>(i % static_cast<std::size_t>(w)),
+                  static_cast<int>(i / static_cast<std::size_t>(w)));
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
