@@ -16,6 +16,7 @@ sys.dont_write_bytecode = True
 
 import cases  # noqa: E402
 import corpus  # noqa: E402
+import screens  # noqa: E402
 
 SIZES = (12, 13, 14, 16)
 
@@ -27,7 +28,7 @@ Rendered screens with exact ground truth, for measuring the recogniser. Each cas
 anti-aliasing) and `NAME.txt` (UTF-8, one line per visual text line, ending in a newline).
 
 These files are generated; do not edit them by hand. The screens are written in
-`tools/ocr-corpus/cases.py`, and the truth is read from the same markup that is rendered,
+`tools/ocr-corpus/cases.py` and `tools/ocr-corpus/screens.py`, and the truth is read from the same markup that is rendered,
 so a change goes into the case there, then:
 
 ```sh
@@ -114,7 +115,7 @@ def main():
     browser = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         sys.exit("generate: no Chromium found; install it or set CHROMIUM")
-    all_cases = cases.all_cases()
+    all_cases = cases.all_cases() + screens.all_cases()
     names = [c.name for c in all_cases]
     if len(set(names)) != len(names):
         sys.exit("generate: two cases share a name")
