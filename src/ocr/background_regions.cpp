@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "ocr/rect_grid.h"
 #include "ocr/union_find.h"
@@ -20,6 +21,10 @@ constexpr double kBlendTolerance = 8;
 // Any farther, and the pixels of light text close to the edge of a badge (the tail of a
 // "g" a pixel above its bottom) would pass for the edge too.
 constexpr int kBlendReach = 1;
+// A region this many pixels tall or wide at most may be the stroke of a large glyph.
+constexpr int kLargestStroke = 256;
+// A stroke's pixels unlike it touch another region at least this often, in tenths.
+constexpr int kStrokeEdgeTenths = 8;
 
 std::vector<Rgb> composeOverWhite(const Image& image) {
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -235,6 +240,22 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
     }
 }
 
+// The index of a pixel that shows region `r`'s own colour: the middle of its first row
+// run of flat colour, searched from its bounds' top.
+std::size_t colourSample(const BackgroundMap& map, std::int32_t r) {
+    const PixelRect& b = map.regions[static_cast<std::size_t>(r)].bounds;
+    for (int y = b.top; y < b.bottom; ++y) {
+        for (int x = b.left; x < b.right; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (map.regionOf[i] == r &&
+                colourDistance(map.pixels[i], map.backgroundOf[i]) <= kFlatTolerance) {
+                return i;
+            }
+        }
+    }
+    return map.index(b.left, b.top);
+}
+
 // Whether `p` is a mix of colours `a` and `b`: near the straight line between them.
 bool isBlend(Rgb p, Rgb a, Rgb b) {
     const int d[3] = {b.r - a.r, b.g - a.g, b.b - a.b};
@@ -288,6 +309,82 @@ void keepBlendsAsBackground(BackgroundMap& map) {
     }
     for (const std::size_t i : blends) {
         map.backgroundOf[i] = map.pixels[i];
+    }
+}
+
+// The thick stroke of a large glyph (a big pale first letter, a bold heading) is flat
+// and wide enough to pass for a background, and then only its smoothed edge would turn
+// into ink. A background carries something drawn on it: pixels unlike it away from its
+// edge (the text of a badge). A region no larger than a large glyph whose pixels unlike
+// it nearly all touch another region carries nothing but its edge: it is a stroke, and
+// it becomes ink on the region it borders most.
+void mergeStrokes(BackgroundMap& map) {
+    const int w = map.width;
+    const int h = map.height;
+    const std::size_t n = map.regions.size();
+    std::vector<std::int64_t> unlike(n, 0);
+    std::vector<std::int64_t> atEdge(n, 0);
+    // Per region, the region it borders most, counted over its pixels unlike it.
+    std::vector<std::unordered_map<std::int32_t, std::int64_t>> borders(n);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            const auto r = static_cast<std::size_t>(map.regionOf[i]);
+            const PixelRect& b = map.regions[r].bounds;
+            if (b.height() > kLargestStroke || b.width() > kLargestStroke ||
+                colourDistance(map.pixels[i], map.backgroundOf[i]) <= kFlatTolerance) {
+                continue;
+            }
+            ++unlike[r];
+            std::int32_t other = -1;
+            if (x > 0 && map.regionOf[i - 1] != map.regionOf[i]) {
+                other = map.regionOf[i - 1];
+            } else if (x + 1 < w && map.regionOf[i + 1] != map.regionOf[i]) {
+                other = map.regionOf[i + 1];
+            } else if (y > 0 && map.regionOf[i - static_cast<std::size_t>(w)] != map.regionOf[i]) {
+                other = map.regionOf[i - static_cast<std::size_t>(w)];
+            } else if (y + 1 < h &&
+                       map.regionOf[i + static_cast<std::size_t>(w)] != map.regionOf[i]) {
+                other = map.regionOf[i + static_cast<std::size_t>(w)];
+            }
+            if (other >= 0) {
+                ++atEdge[r];
+                ++borders[r][other];
+            }
+        }
+    }
+    std::vector<std::int32_t> into(n, -1);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (unlike[r] == 0 || 10 * atEdge[r] < kStrokeEdgeTenths * unlike[r]) {
+            continue;
+        }
+        std::int64_t most = 0;
+        for (const auto& [other, shared] : borders[r]) {
+            if (shared > most) {
+                most = shared;
+                into[r] = other;
+            }
+        }
+    }
+    // A stroke next to a stroke merges into what the other merges into, never into itself.
+    for (std::size_t r = 0; r < n; ++r) {
+        if (into[r] >= 0 && into[static_cast<std::size_t>(into[r])] >= 0) {
+            into[r] = -1;
+        }
+    }
+    std::vector<Rgb> colour(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (into[r] >= 0) {
+            colour[r] = map.pixels[colourSample(map, into[r])];
+        }
+    }
+    for (std::size_t i = 0; i < map.regionOf.size(); ++i) {
+        const auto r = static_cast<std::size_t>(map.regionOf[i]);
+        if (into[r] < 0) {
+            continue;
+        }
+        map.regionOf[i] = into[r];
+        map.backgroundOf[i] = colour[r];
     }
 }
 
@@ -392,6 +489,7 @@ BackgroundMap mapBackgrounds(const Image& image) {
     }
 
     keepBlendsAsBackground(map);
+    mergeStrokes(map);
     for (std::size_t i = 0; i < count; ++i) {
         auto& region = map.regions[static_cast<std::size_t>(map.regionOf[i])];
         const int distance = colourDistance(map.pixels[i], map.backgroundOf[i]);

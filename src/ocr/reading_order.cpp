@@ -89,6 +89,14 @@ class PanelLayout {
             out.insert(out.end(), part.begin(), part.end());
             return;
         }
+        // An empty band across the whole part, a line high or more, ends what lies above
+        // it (a heading, a footer under one column) before any gutter is looked for.
+        if (auto bands = bandsOf(part, lineHeight_); bands.size() > 1) {
+            for (auto& band : bands) {
+                read(std::move(band), out);
+            }
+            return;
+        }
         if (auto columns = columnsOf(part); columns.size() > 1) {
             if (isTable(columns)) {
                 byRows(std::move(part), out);
@@ -99,7 +107,7 @@ class PanelLayout {
             }
             return;
         }
-        auto bands = bandsOf(part);
+        auto bands = bandsOf(part, 0);
         if (bands.size() > 1) {
             for (auto& band : bands) {
                 read(std::move(band), out);
@@ -201,8 +209,9 @@ class PanelLayout {
     }
 
     // The part cut at its widest empty bands across, top to bottom; one band when no
-    // empty band runs across it.
-    std::vector<std::vector<std::size_t>> bandsOf(std::vector<std::size_t> part) const {
+    // empty band at least `least` high runs across it.
+    std::vector<std::vector<std::size_t>> bandsOf(std::vector<std::size_t> part,
+                                                  float least) const {
         std::sort(part.begin(), part.end(),
                   [&](std::size_t a, std::size_t b) { return box(a).top < box(b).top; });
         std::vector<float> gaps;  // before each line of `part` but the first
@@ -215,7 +224,7 @@ class PanelLayout {
             reach = std::max(reach, b.bottom);
         }
         std::vector<std::vector<std::size_t>> bands{{part.front()}};
-        if (widest <= 0) {
+        if (widest <= 0 || widest < least) {
             bands.front() = std::move(part);
             return bands;
         }

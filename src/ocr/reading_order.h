@@ -43,10 +43,11 @@ std::vector<TextRow> splitIntoStretches(TextRow row, float textHeight);
 std::vector<SourceLine> readingOrder(const std::vector<TextRow>& rows);
 
 // The reading order of the rows of one panel, as indices into `rows`. The panel is cut
-// recursively. Where a gutter (an empty band about a line high wide) runs from top to
-// bottom of the part being read, with text on both sides of it over at least two rows,
-// the part is read as columns, left to right, when its columns are text (three words a
-// line or more on every side), or when their lines hardly line up and each has three or
+// recursively. An empty band across the whole part, a line high or more, cuts it first
+// (a heading above two columns, a footer below them). Where a gutter (an empty band about a line
+// high wide) runs from top to bottom of the part being read, with text on both sides of it over at
+// least two rows, the part is read as columns, left to right, when its columns are text (three
+// words a line or more on every side), or when their lines hardly line up and each has three or
 // more (a list beside a page); otherwise it is a table (cells side by side on the same
 // rows: a grid, labels and values, line numbers and code) and is read row by row, each
 // row left to right. Where no gutter runs through, the part is cut at its widest empty

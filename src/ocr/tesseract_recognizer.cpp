@@ -154,12 +154,13 @@ std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::i
         if (text.empty() || !keepWord(text, confidence)) {
             continue;
         }
-        words.push_back(PlacedWord{
-            straightQuotes(text),
-            WordRect{static_cast<float>(origin.left + left) / s,
-                     static_cast<float>(origin.top + top) / s, static_cast<float>(right - left) / s,
-                     static_cast<float>(bottom - top) / s},
-            panel, confidence});
+        const WordRect rect{
+            static_cast<float>(origin.left + left) / s, static_cast<float>(origin.top + top) / s,
+            static_cast<float>(right - left) / s, static_cast<float>(bottom - top) / s};
+        if (isRoundDrawing(text, rect)) {
+            continue;
+        }
+        words.push_back(PlacedWord{straightQuotes(text), rect, panel, confidence});
     } while (it->Next(tesseract::RIL_WORD));
     return words;
 }

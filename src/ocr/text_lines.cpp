@@ -1,6 +1,7 @@
 #include "ocr/text_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "ocr/union_find.h"
@@ -17,6 +18,8 @@ constexpr std::uint8_t kFaintInkLevel = 208;
 constexpr int kPieceGap = 2;
 // Letters shorter than this many pixels are not legible, on a screen or anywhere.
 constexpr int kSmallestLetter = 5;
+// A large first letter is at most this many times the usual glyph height.
+constexpr int kLargestLetterTimes = 10;
 
 std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     const int w = ink.width;
@@ -257,6 +260,42 @@ void mergeOverlappingLines(std::vector<Building>& lines) {
 
 }  // namespace
 
+namespace {
+
+// A glyph several times taller than the text around it (a large first letter) is kept
+// when it stands right before a glyph of ordinary height on the same baseline: the word
+// it starts. Frames and pictures stand beside nothing so.
+std::vector<InkBlob> tallLetters(const std::vector<InkBlob>& tall, std::vector<InkBlob> ordinary,
+                                 int text) {
+    std::vector<InkBlob> kept;
+    if (tall.empty()) {
+        return kept;
+    }
+    std::sort(ordinary.begin(), ordinary.end(),
+              [](const InkBlob& a, const InkBlob& b) { return a.bounds.left < b.bounds.left; });
+    for (const auto& blob : tall) {
+        const PixelRect& b = blob.bounds;
+        // Letter-shaped: not much wider than tall, and not a filled block.
+        const long long area = static_cast<long long>(b.width()) * b.height();
+        if (b.width() > 3 * b.height() / 2 || b.height() > kLargestLetterTimes * text ||
+            10LL * blob.pixels > 7 * area) {
+            continue;
+        }
+        auto next = std::lower_bound(ordinary.begin(), ordinary.end(), b.right - text / 2,
+                                     [](const InkBlob& o, int x) { return o.bounds.left < x; });
+        for (; next != ordinary.end() && next->bounds.left <= b.right + text; ++next) {
+            const PixelRect& o = next->bounds;
+            if (2 * o.height() >= text && std::abs(o.bottom - b.bottom) <= text / 2) {
+                kept.push_back(blob);
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
 Glyphs findGlyphs(const GreyImage& ink) {
     Glyphs glyphs;
     std::vector<InkBlob> blobs = connectedBlobs(ink);
@@ -267,6 +306,7 @@ Glyphs findGlyphs(const GreyImage& ink) {
         return glyphs;
     }
     glyphs.textHeight = text;
+    std::vector<InkBlob> tooTallBlobs;
     for (const auto& blob : blobs) {
         const int w = blob.bounds.width();
         const int h = blob.bounds.height();
@@ -277,9 +317,12 @@ Glyphs findGlyphs(const GreyImage& ink) {
         const bool tooTall = h > 4 * text;
         // A long thin outline (a field's or a card's frame) has few pixels for its size.
         const bool frame = w > 4 * text && h > text && blob.pixels < (w + h) * 4;
-        if (!horizontalRule && !verticalRule && !tooTall && !frame) {
-            glyphs.blobs.push_back(blob);
+        if (!horizontalRule && !verticalRule && !frame) {
+            (tooTall ? tooTallBlobs : glyphs.blobs).push_back(blob);
         }
+    }
+    for (const auto& letter : tallLetters(tooTallBlobs, glyphs.blobs, text)) {
+        glyphs.blobs.push_back(letter);
     }
     return glyphs;
 }

@@ -68,6 +68,12 @@ std::vector<PlacedWord> wordsOfACutLine(std::vector<PlacedWord> words) {
     return words;
 }
 
+bool isRoundDrawing(std::string_view text, const WordRect& rect) {
+    constexpr std::string_view kRound = "()[]{}<>0oOcCD";
+    return text.size() == 1 && kRound.find(text.front()) != std::string_view::npos &&
+           rect.width > rect.height;
+}
+
 std::string straightQuotes(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -15,6 +15,11 @@ namespace vk {
 // drawing (a circle read as ©, an arrow read as »).
 bool keepWord(std::string_view text, float confidence);
 
+// Whether a word is a drawing the engine read as a bracket: the round knob of a switch or
+// the ring of a radio button comes back as "(" or ")", but wider than it is tall, which
+// no bracket of text is.
+bool isRoundDrawing(std::string_view text, const WordRect& rect);
+
 // The engine reads the straight quotes of screen text as curly ones; code and
 // identifiers copied with curly quotes would break, so they are put back straight.
 std::string straightQuotes(std::string_view text);
