@@ -21,6 +21,7 @@
 #include "ocr/reading_order.h"
 #include "ocr/text_lines.h"
 #include "ocr/word_cleanup.h"
+#include "ocr/work_bound.h"
 
 namespace vk {
 namespace {
@@ -35,24 +36,6 @@ constexpr std::uint32_t kEnlargement = 2;
 // high-density display, or a zoomed page.
 constexpr int kLargeText = 20;
 
-// What the engine may be asked to read in one picture, in steps of about one letter of a
-// line of text (well under a millisecond of one core each on screen text). The bound
-// scales with the picture: it is several times what a screen of text the picture's size
-// would take (lines of its text height packed down the picture, each as wide as the
-// picture), and never less than a fixed floor for small pictures. Only a picture's area
-// up to that of a 4K screen counts: beyond, the bound stays, so that a huge picture of
-// noise, fine patterns or textures is refused rather than read for many minutes.
-constexpr double kLeastReadingSteps = 12000;
-constexpr double kScreensOfText = 3;
-constexpr double kLargestScreenPixels = 3840.0 * 2160.0;
-// Lines of a page of text stand at least this many text heights apart, top to top.
-constexpr double kDensestLinePitch = 1.8;
-// The text height that the bound assumes at least: smaller marks would make a screen of
-// "text" hold ever more lines.
-constexpr int kLeastBoundTextHeight = 10;
-// A piece costs a step for every pixel area this large too: the engine looks at every
-// pixel of the rectangle it is given, whatever its shape.
-constexpr double kPixelsPerStep = 2000;
 // The most lines read from one picture: putting lines in reading order compares every
 // pair of them, with the lines in between, so its work grows with the cube of their
 // number. Seven columns of text the height of an 8K display come to this.
@@ -180,32 +163,6 @@ struct Piece {
     PixelRect area;
     std::int32_t panel = 0;
 };
-
-// Roughly what reading a piece costs: the engine scales a line to a fixed height and reads
-// along it, so a line costs about as many steps as it is heights long, and at least one.
-double readingSteps(const PixelRect& area) {
-    const double width = area.width();
-    const double height = std::max(area.height(), 1);
-    return std::max(1.0, width / height) + width * height / kPixelsPerStep;
-}
-
-// What the engine may be asked to read in a `width` x `height` picture whose text is
-// `textHeight` pixels tall, enlarged `scale` times: see kScreensOfText.
-double mostReadingSteps(int width, int height, int textHeight, int scale) {
-    const double area = static_cast<double>(width) * height;
-    const double counted = std::min(1.0, kLargestScreenPixels / std::max(area, 1.0));
-    // The picture shrunk evenly to the counted area.
-    const double side = std::sqrt(counted);
-    const double w = width * side;
-    const double h = height * side;
-    const int text = std::max(textHeight, kLeastBoundTextHeight);
-    const double lines = h / (kDensestLinePitch * text);
-    // A line as paddedForReading makes it: half a text height of room above and below.
-    const int lineHeight = (text + 2 * std::max(2, text / 4)) * scale;
-    const double line =
-        readingSteps(PixelRect{0, 0, static_cast<int>(std::lround(w * scale)), lineHeight});
-    return std::max(kLeastReadingSteps, kScreensOfText * lines * line);
-}
 
 // Reads pieces first, first + step, ... of `ink` enlarged `scale` times with this
 // thread's engine, each into its slot of `words`. Each piece is enlarged on its own: the
@@ -351,8 +308,11 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                                           middle, middle + 1);
         row.columnLeft = static_cast<float>(run.left);
         row.columnRight = static_cast<float>(run.right);
-        for (auto& stretch :
-             splitIntoStretches(std::move(row), static_cast<float>(glyphs.textHeight))) {
+        auto stretches = splitIntoStretches(std::move(row), static_cast<float>(glyphs.textHeight));
+        for (auto& stretch : stretches) {
+            if (stretches.size() > 1 && isLoneBracket(stretch.words)) {
+                continue;  // the edge of a switch or a radio button beside a label
+            }
             rows.push_back(std::move(stretch));
         }
     }

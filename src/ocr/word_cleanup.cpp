@@ -74,6 +74,12 @@ bool isRoundDrawing(std::string_view text, const WordRect& rect) {
            rect.width > rect.height;
 }
 
+bool isLoneBracket(const std::vector<PlacedWord>& stretch) {
+    constexpr std::string_view kBrackets = "()[]{}<>|";
+    return stretch.size() == 1 && stretch.front().text.size() == 1 &&
+           kBrackets.find(stretch.front().text.front()) != std::string_view::npos;
+}
+
 std::string straightQuotes(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -20,6 +20,10 @@ bool keepWord(std::string_view text, float confidence);
 // no bracket of text is.
 bool isRoundDrawing(std::string_view text, const WordRect& rect);
 
+// Whether a stretch is a lone bracket: in a row beside other stretches, that is the
+// rounded end of a switch or a radio button, not text.
+bool isLoneBracket(const std::vector<PlacedWord>& stretch);
+
 // The engine reads the straight quotes of screen text as curly ones; code and
 // identifiers copied with curly quotes would break, so they are put back straight.
 std::string straightQuotes(std::string_view text);
