@@ -109,8 +109,9 @@ bool found(const std::vector<std::string>& read, const std::string& truth) {
 struct LinesCase {
     const char* picture;
     const char* what;
-    std::vector<std::string> expected;  // each must be found; empty: every truth line
-    bool nothingElse = false;           // no line beyond the truth's
+    // Each must be read exactly; when there are none, every truth line must be found.
+    std::vector<std::string> expected;
+    bool nothingElse = false;  // no line beyond the truth's
 };
 
 class CorpusLines : public ::testing::TestWithParam<LinesCase> {};
@@ -120,8 +121,13 @@ TEST_P(CorpusLines, AreFoundAsTheyStand) {
     SCOPED_TRACE(c.what);
     const auto read = linesOf(c.picture);
     const auto truth = truthOf(c.picture);
-    for (const auto& line : c.expected.empty() ? truth : c.expected) {
-        EXPECT_TRUE(found(read, line)) << "missing: " << line;
+    for (const auto& line : c.expected) {
+        EXPECT_NE(std::find(read.begin(), read.end(), line), read.end()) << "missing: " << line;
+    }
+    if (c.expected.empty()) {
+        for (const auto& line : truth) {
+            EXPECT_TRUE(found(read, line)) << "missing: " << line;
+        }
     }
     if (c.nothingElse) {
         for (const auto& line : read) {
