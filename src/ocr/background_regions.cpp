@@ -25,6 +25,8 @@ constexpr int kBlendReach = 1;
 constexpr int kLargestStroke = 256;
 // A stroke's pixels unlike it touch another region at least this often, in tenths.
 constexpr int kStrokeEdgeTenths = 8;
+// A stroke covers at most this share of its bounds, in hundredths.
+constexpr int kStrokeAreaHundredths = 75;
 
 std::vector<Rgb> composeOverWhite(const Image& image) {
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -322,6 +324,7 @@ void mergeStrokes(BackgroundMap& map) {
     const int w = map.width;
     const int h = map.height;
     const std::size_t n = map.regions.size();
+    std::vector<std::int64_t> size(n, 0);
     std::vector<std::int64_t> unlike(n, 0);
     std::vector<std::int64_t> atEdge(n, 0);
     // Per region, the region it borders most, counted over its pixels unlike it.
@@ -331,6 +334,7 @@ void mergeStrokes(BackgroundMap& map) {
             const std::size_t i = map.index(x, y);
             const auto r = static_cast<std::size_t>(map.regionOf[i]);
             const PixelRect& b = map.regions[r].bounds;
+            ++size[r];
             if (b.height() > kLargestStroke || b.width() > kLargestStroke ||
                 colourDistance(map.pixels[i], map.backgroundOf[i]) <= kFlatTolerance) {
                 continue;
@@ -355,14 +359,33 @@ void mergeStrokes(BackgroundMap& map) {
     }
     std::vector<std::int32_t> into(n, -1);
     for (std::size_t r = 0; r < n; ++r) {
-        if (unlike[r] == 0 || 10 * atEdge[r] < kStrokeEdgeTenths * unlike[r]) {
+        const PixelRect& b = map.regions[r].bounds;
+        const auto area = static_cast<std::int64_t>(b.width()) * b.height();
+        // A stroke leaves much of its bounds to what lies around and inside it; a switch's
+        // track or a plain badge fills its bounds.
+        if (unlike[r] == 0 || 10 * atEdge[r] < kStrokeEdgeTenths * unlike[r] ||
+            100 * size[r] > kStrokeAreaHundredths * area) {
             continue;
         }
         std::int64_t most = 0;
         for (const auto& [other, shared] : borders[r]) {
-            if (shared > most) {
+            // Only into a region around it: the page a letter is drawn on.
+            if (shared > most &&
+                map.regions[static_cast<std::size_t>(other)].bounds.strictlyContains(b)) {
                 most = shared;
                 into[r] = other;
+            }
+        }
+        // The holes of a letter show the page it is drawn on; a switch's knob does not.
+        if (into[r] >= 0) {
+            const Rgb paper = map.pixels[colourSample(map, into[r])];
+            for (const auto& [other, shared] : borders[r]) {
+                const auto o = static_cast<std::size_t>(other);
+                if (b.strictlyContains(map.regions[o].bounds) &&
+                    colourDistance(map.pixels[colourSample(map, other)], paper) > kFlatTolerance) {
+                    into[r] = -1;
+                    break;
+                }
             }
         }
     }
@@ -488,8 +511,10 @@ BackgroundMap mapBackgrounds(const Image& image) {
                         static_cast<int>(i / static_cast<std::size_t>(w)));
     }
 
-    keepBlendsAsBackground(map);
+    // Strokes first: the smoothed edge of a stroke is what tells it from a background,
+    // and it would be taken for a blend of two backgrounds next.
     mergeStrokes(map);
+    keepBlendsAsBackground(map);
     for (std::size_t i = 0; i < count; ++i) {
         auto& region = map.regions[static_cast<std::size_t>(map.regionOf[i])];
         const int distance = colourDistance(map.pixels[i], map.backgroundOf[i]);
