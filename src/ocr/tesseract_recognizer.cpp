@@ -291,6 +291,9 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
             [](const PlacedWord& a, const PlacedWord& b) { return a.rect.x < b.rect.x; });
         row.words = joinAcrossUnderscores(
             std::move(row.words), underscoresOn(ink, line, glyphs.textHeight), glyphs.textHeight);
+        if (line.bullet) {
+            row.words = withBullet(std::move(row.words), *line.bullet);
+        }
         if (cutByEdge(line.bounds, backgrounds.height)) {
             row.words = wordsOfACutLine(std::move(row.words));
             if (row.words.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "ocr/union_find.h"
@@ -132,6 +133,7 @@ struct Building {
     TextLine line;
     PixelRect core;  // the tall glyphs only
     std::vector<PixelRect> blobs;
+    std::vector<int> inkPixels;  // of each blob
 };
 
 // Each small blob (punctuation, accents, the dots of an ellipsis) joins the line of its
@@ -185,6 +187,7 @@ void attachSmallBlobs(std::vector<Building>& lines, const std::vector<InkBlob>& 
         if (best < lines.size()) {
             lines[best].line.bounds = lines[best].line.bounds.united(blob.bounds);
             lines[best].blobs.push_back(blob.bounds);
+            lines[best].inkPixels.push_back(blob.pixels);
         }
     }
 }
@@ -246,6 +249,8 @@ void mergeOverlappingLines(std::vector<Building>& lines) {
             into.core = into.core.united(gone.core);
             into.line.bounds = into.line.bounds.united(gone.line.bounds);
             into.blobs.insert(into.blobs.end(), gone.blobs.begin(), gone.blobs.end());
+            into.inkPixels.insert(into.inkPixels.end(), gone.inkPixels.begin(),
+                                  gone.inkPixels.end());
             gone.blobs.clear();
         }
         std::vector<Building> kept;
@@ -292,6 +297,38 @@ std::vector<InkBlob> tallLetters(const std::vector<InkBlob>& tall, std::vector<I
         }
     }
     return kept;
+}
+
+// The bullet a line starts with, if any: a small filled round dot, about as wide as tall,
+// in the middle of the letters' height, standing apart from what follows. The engine
+// reads it as "*", "e" or nothing at all.
+std::optional<PixelRect> bulletOf(const Building& line, int text) {
+    if (line.blobs.size() < 2) {
+        return std::nullopt;
+    }
+    std::size_t first = 0;
+    std::size_t second = line.blobs.size();
+    for (std::size_t k = 1; k < line.blobs.size(); ++k) {
+        if (line.blobs[k].left < line.blobs[first].left) {
+            second = first;
+            first = k;
+        } else if (second == line.blobs.size() || line.blobs[k].left < line.blobs[second].left) {
+            second = k;
+        }
+    }
+    const PixelRect& dot = line.blobs[first];
+    const int w = dot.width();
+    const int h = dot.height();
+    const int middle = (dot.top + dot.bottom) / 2;
+    const bool small = w >= 3 && h >= 3 && 5 * w <= 4 * text && 5 * h <= 4 * text;
+    const bool round = std::abs(w - h) <= std::max(1, w / 4);
+    const bool filled = 10 * line.inkPixels[first] >= 6 * w * h;
+    const bool centred = middle < line.line.baseline && middle > line.line.baseline - text;
+    const bool apart = line.blobs[second].left - dot.right >= std::max(2, w / 2);
+    if (small && round && filled && centred && apart) {
+        return dot;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -359,14 +396,17 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
         });
         if (line == candidates.rend()) {
             candidates.push_back(lines.size());
-            lines.push_back(
-                Building{TextLine{blob.bounds, panel, {}, 0}, blob.bounds, {blob.bounds}});
+            lines.push_back(Building{TextLine{blob.bounds, panel, {}, 0, {}},
+                                     blob.bounds,
+                                     {blob.bounds},
+                                     {blob.pixels}});
             continue;
         }
         Building& joined = lines[*line];
         joined.core = joined.core.united(blob.bounds);
         joined.line.bounds = joined.line.bounds.united(blob.bounds);
         joined.blobs.push_back(blob.bounds);
+        joined.inkPixels.push_back(blob.pixels);
     }
     attachSmallBlobs(lines, small, text, panelOf);
     mergeOverlappingLines(lines);
@@ -374,6 +414,7 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
     out.reserve(lines.size());
     for (auto& l : lines) {
         l.line.baseline = baselineOf(l.blobs, text);
+        l.line.bullet = bulletOf(l, text);
         l.line.pieces = piecesOf(std::move(l.blobs), text);
         out.push_back(std::move(l.line));
     }

@@ -80,6 +80,24 @@ bool isLoneBracket(const std::vector<PlacedWord>& stretch) {
            kBrackets.find(stretch.front().text.front()) != std::string_view::npos;
 }
 
+std::vector<PlacedWord> withBullet(std::vector<PlacedWord> words, const PixelRect& bullet) {
+    constexpr std::array<std::string_view, 10> kMisread = {"*", "+", "e", "o", "°",
+                                                           "«", "»", "-", ".", "©"};
+    const WordRect dot{static_cast<float>(bullet.left), static_cast<float>(bullet.top),
+                       static_cast<float>(bullet.width()), static_cast<float>(bullet.height())};
+    if (!words.empty() && words.front().rect.x <= dot.x + dot.width) {
+        PlacedWord& first = words.front();
+        if (std::find(kMisread.begin(), kMisread.end(), first.text) != kMisread.end() ||
+            first.text == "•") {
+            first.text = "•";
+            return words;
+        }
+        return words;
+    }
+    words.insert(words.begin(), PlacedWord{"•", dot, words.empty() ? 0 : words.front().panel, 100});
+    return words;
+}
+
 std::string straightQuotes(std::string_view text) {
     std::string out;
     out.reserve(text.size());

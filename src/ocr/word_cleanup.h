@@ -38,6 +38,10 @@ bool cutByEdge(const PixelRect& line, int height);
 // word of the line sure.
 std::vector<PlacedWord> wordsOfACutLine(std::vector<PlacedWord> words);
 
+// The words of a line that starts with a bullet (left to right), with the bullet as
+// "•": the engine reads it as "*", "e", "o" and the like, or drops it.
+std::vector<PlacedWord> withBullet(std::vector<PlacedWord> words, const PixelRect& bullet);
+
 // Words of one line, left to right, joined where an underscore found in the picture
 // fills the gap between them: the engine reads DATABASE_URL as "DATABASE URL".
 std::vector<PlacedWord> joinAcrossUnderscores(std::vector<PlacedWord> words,

@@ -195,6 +195,25 @@ TEST(WordCleanup, DropsSwitchKnobsReadAsBrackets) {
     EXPECT_FALSE(isLoneBracket(alone("):")));
 }
 
+TEST(WordCleanup, ABulletFoundInTheInkIsWrittenAsABullet) {
+    const PixelRect dot{2, 14, 7, 19};
+    const auto word = [](std::string text, float x) {
+        return PlacedWord{std::move(text), WordRect{x, 10, 8.0f * text.size(), 12}, 0, 90};
+    };
+    const auto textsOf = [](const std::vector<PlacedWord>& words) {
+        std::vector<std::string> out;
+        for (const auto& w : words) {
+            out.push_back(w.text);
+        }
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(textsOf(withBullet({word("*", 2), word("Two", 12)}, dot)), (Texts{"•", "Two"}));
+    EXPECT_EQ(textsOf(withBullet({word("e", 1), word("Two", 12)}, dot)), (Texts{"•", "Two"}));
+    EXPECT_EQ(textsOf(withBullet({word("One", 12)}, dot)), (Texts{"•", "One"}));
+    EXPECT_EQ(textsOf(withBullet({word("once", 2)}, dot)), (Texts{"once"}));
+}
+
 TEST(WordCleanup, StraightensCurlyQuotes) {
     EXPECT_EQ(straightQuotes("“currency”: ‘EUR’"), "\"currency\": 'EUR'");
     EXPECT_EQ(straightQuotes("Jürgen — 5 €"), "Jürgen — 5 €");
