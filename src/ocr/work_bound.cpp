@@ -7,12 +7,15 @@
 namespace vk {
 namespace {
 
+// Handing the engine a piece costs about this many steps, however small it is.
+constexpr double kStepsPerPiece = 5;
 // A piece costs a step for every pixel area this large too.
 constexpr double kPixelsPerStep = 2000;
 // The least bound, for small pictures.
 constexpr double kLeastReadingSteps = 12000;
-// How many screens of text the bound allows.
-constexpr double kScreensOfText = 3;
+// How many screens of text the bound allows: twice a screen packed with lines as wide
+// as itself still refuses the noise and speckle of the adversarial pictures.
+constexpr double kScreensOfText = 2;
 constexpr double kLargestScreenPixels = 3840.0 * 2160.0;
 // Lines of a page of text stand at least this many text heights apart, top to top.
 constexpr double kDensestLinePitch = 1.8;
@@ -25,7 +28,7 @@ constexpr int kLeastBoundTextHeight = 10;
 double readingSteps(const PixelRect& area) {
     const double width = area.width();
     const double height = std::max(area.height(), 1);
-    return std::max(1.0, width / height) + width * height / kPixelsPerStep;
+    return kStepsPerPiece + std::max(1.0, width / height) + width * height / kPixelsPerStep;
 }
 
 double mostReadingSteps(int width, int height, int textHeight, int scale) {

@@ -25,6 +25,10 @@ TEST(WorkBound, AScreenFullOfTextFitsAndSeveralDoNot) {
     // wide and padded as the recogniser pads them, enlarged twice.
     const PixelRect line{0, 0, 3840 * 2, (10 + 2 * 2) * 2};
     const double full = (2160.0 / 18) * readingSteps(line);
+    // Ten thousand glyph-sized marks, each handed to the engine on its own, cost more than
+    // a screen of text of their picture's size.
+    const PixelRect mark{0, 0, 22, 18};
+    EXPECT_GT(10000 * readingSteps(mark), mostReadingSteps(2000, 2000, 5, 2));
     EXPECT_LT(full, mostReadingSteps(3840, 2160, 10, 2));
     EXPECT_GT(4 * full, mostReadingSteps(3840, 2160, 10, 2));
 }
