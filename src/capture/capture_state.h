@@ -1,10 +1,13 @@
 #pragma once
-// The one screenshot held between freezing the screen and cutting a region from it.
-// Locked only to swap or copy the handle, never while pixels are encoded or read.
+// The screenshot held between freezing the screen and cutting a region from it: one
+// picture of the display under the pointer, or one per display where every display is
+// frozen at once. Locked only to swap or copy the handles, never while pixels are encoded
+// or read.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "base/image.h"
 
@@ -15,19 +18,33 @@ class CaptureState {
     using Held = std::shared_ptr<const Image>;
 
     void hold(Image screenshot) {
-        auto held = std::make_shared<const Image>(std::move(screenshot));
+        std::vector<Image> one;
+        one.push_back(std::move(screenshot));
+        holdEach(std::move(one));
+    }
+    // One picture per display, in the order of their overlays.
+    void holdEach(std::vector<Image> screenshots) {
+        std::vector<Held> held;
+        held.reserve(screenshots.size());
+        for (auto& screenshot : screenshots) {
+            held.push_back(std::make_shared<const Image>(std::move(screenshot)));
+        }
         std::lock_guard lock(mutex_);
         held_ = std::move(held);
     }
-    // The held screenshot, which stays held.
-    Held peek() const {
+    // The held screenshot of that display, which stays held.
+    Held peek(std::size_t display = 0) const {
         std::lock_guard lock(mutex_);
-        return held_;
+        return display < held_.size() ? held_[display] : nullptr;
     }
-    // The held screenshot; the state is empty afterwards.
-    Held take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(held_, nullptr);
+    // The held screenshot of that display; the state is empty afterwards, every display's.
+    Held take(std::size_t display = 0) {
+        std::vector<Held> held;
+        {
+            std::lock_guard lock(mutex_);
+            held = std::exchange(held_, {});
+        }
+        return display < held.size() ? std::move(held[display]) : nullptr;
     }
     void release() { (void)take(); }
 
@@ -44,7 +61,7 @@ class CaptureState {
 
   private:
     mutable std::mutex mutex_;
-    Held held_;
+    std::vector<Held> held_;
     std::uint64_t starts_ = 0;
 };
 
