@@ -230,5 +230,21 @@ TEST(DesktopCapture, AnAnswerForACaptureOvertakenMeanwhileIsDropped) {
     EXPECT_EQ(host.overlaysCreated().size(), 2u);
 }
 
+TEST(ScreenPermission, ReportsWhatTheDesktopRecordedWithoutAsking) {
+    testing::FakeHost x11;
+    EXPECT_EQ(x11.call("main", "screen_permission").value().value, "not_required");
+    const std::pair<ScreenAccess, const char*> cases[] = {{ScreenAccess::Granted, "granted"},
+                                                          {ScreenAccess::Denied, "denied"},
+                                                          {ScreenAccess::Unknown, "unknown"}};
+    for (const auto& [recorded, word] : cases) {
+        Host host;
+        host.portal.recorded = recorded;
+        const auto answer = host.call("main", "screen_permission");
+        ASSERT_TRUE(answer.ok());
+        EXPECT_EQ(answer.value().value, word);
+        EXPECT_TRUE(host.portal.pending.empty()) << "asking the permission asked the desktop";
+    }
+}
+
 }  // namespace
 }  // namespace vk
