@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool xclip imagemagick xcompmgr trayer fonts-dejavu-core x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
+  dbus-daemon  # the end-to-end checks give themselves a private session bus
   tesseract-ocr python3
   openssl
   dpkg-dev file desktop-file-utils appstream

@@ -3,17 +3,13 @@
 namespace vk {
 
 const Display& displayUnderPointer(const std::vector<Display>& displays, PhysicalPoint pointer) {
+    // Rectangles and pointer are both physical pixels, so a display's scale plays no part:
+    // a rectangle widened by it would reach over the display beside it.
     for (const auto& display : displays) {
-        const double x = display.position.x;
-        const double y = display.position.y;
-        const double w = display.size.width;
-        const double h = display.size.height;
-        const double s = display.scale;
-        const double px = pointer.x;
-        const double py = pointer.y;
-        const bool inside = x <= px && px < x + w && y <= py && py < y + h;
-        const bool insideScaled = x <= px && px < x + w * s && y <= py && py < y + h * s;
-        if (inside || insideScaled) {
+        const int x = display.position.x;
+        const int y = display.position.y;
+        if (x <= pointer.x && pointer.x < x + display.size.width && y <= pointer.y &&
+            pointer.y < y + display.size.height) {
             return display;
         }
     }

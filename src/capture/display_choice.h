@@ -6,8 +6,8 @@
 
 namespace vk {
 
-// The first display whose rectangle holds the pointer, also counting the rectangle scaled
-// by the display's factor; the first display when none does. `displays` must not be empty.
+// The first display whose rectangle holds the pointer, both in physical pixels; the first
+// display when none does. `displays` must not be empty.
 const Display& displayUnderPointer(const std::vector<Display>& displays, PhysicalPoint pointer);
 
 }  // namespace vk

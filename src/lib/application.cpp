@@ -1,5 +1,6 @@
 #include "lib/application.h"
 
+#include "app/start_requests.h"
 #include "app/tray_menu.h"
 #include "app/tray_state.h"
 #include "app/window_catalogue.h"
@@ -48,6 +49,10 @@ Result<void> Application::setup() {
     }
     state_.get<TrayState>().set(TrayEntries{"capture", "collect"});
     return platform_.windows().create(engineWindow());
+}
+
+void Application::serveStartRequests(SingleInstance& instance, StartRequest own) {
+    vk::serveStartRequests(handle_, instance, own);
 }
 
 Result<void> Application::setupReader(ReadJobRequest request) {

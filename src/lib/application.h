@@ -7,6 +7,7 @@
 #include "shell/app_handle.h"
 #include "shell/bridge.h"
 #include "shell/command_registry.h"
+#include "shell/single_instance.h"
 #include "shell/sql_store.h"
 
 namespace vk {
@@ -23,6 +24,9 @@ class Application {
     // Instead of setup(): only the hidden reader page, reading one document and then
     // ending the run with its exit code.
     Result<void> setupReader(ReadJobRequest request);
+    // After setup(): acts on `own`, the request this process was started with, and on those
+    // of later starts that `instance` hands over.
+    void serveStartRequests(SingleInstance& instance, StartRequest own);
     int run() { return platform_.run(); }
 
   private:

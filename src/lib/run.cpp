@@ -9,15 +9,18 @@
 #include "base/log.h"
 #include "lib/application.h"
 #include "lib/command_line.h"
+#include "lib/instance_claim.h"
 #include "lib/read_cli.h"
 #include "llm/llama_files.h"
 #include "llm/model_cli.h"
 #include "ocr/ocr_cli.h"
 #include "shell/platform.h"
+#include "shell/single_instance.h"
 
 namespace vk {
 
-int run(int argc, char** argv, PlatformFactory createPlatform) {
+int run(int argc, char** argv, PlatformFactory createPlatform,
+        SingleInstanceFactory createInstance) {
     if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::cout << helpText();
         return 0;
@@ -35,7 +38,6 @@ int run(int argc, char** argv, PlatformFactory createPlatform) {
     if (argc >= 2 && std::string_view(argv[1]) == "read") {
         return runReadCli(argc - 1, argv + 1, createPlatform);
     }
-
     auto folders = resolveAppFolders();
     if (!folders) {
         std::cerr << "error while building Vellumkite: " << folders.error() << '\n';
@@ -44,6 +46,12 @@ int run(int argc, char** argv, PlatformFactory createPlatform) {
     // Errors (and debug lines when asked for) also go to a log file a user can find.
     if (auto logging = log::alsoToFile(folders.value().logFile()); !logging) {
         std::cerr << "vellumkite: " << logging.error() << "; logging to standard error only\n";
+    }
+    // One instance per session: a later start hands its request over and ends, before it
+    // opens a display or touches anything the running instance owns.
+    auto start = claimStart(std::vector<std::string>(argv + 1, argv + argc), createInstance);
+    if (start.exitCode) {
+        return *start.exitCode;
     }
     auto platform = createPlatform(argc, argv, PlatformOptions{folders.value().cache});
     if (!platform) {
@@ -59,6 +67,7 @@ int run(int argc, char** argv, PlatformFactory createPlatform) {
         std::cerr << "error while building Vellumkite: " << ready.error() << '\n';
         return 1;
     }
+    app.serveStartRequests(*start.instance, start.request);
     log::debug("started");
     runUntilQuit(app);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two displays side by side on a virtual Xorg server (Xvfb cannot make extra monitors):
 # a capture freezes the display under the pointer, and the overlay covers exactly that
-# display at its non-zero origin. Skipped (77) where Xorg cannot be started.
+# display at its non-zero origin, at scale 1 and again at scale 2 (GDK_SCALE=2), where the
+# window system still counts in physical pixels. Skipped (77) where Xorg cannot be started.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 command -v Xorg >/dev/null || { echo "skipped: Xorg is not installed"; exit 77; }
@@ -21,3 +22,4 @@ xdpyinfo >/dev/null 2>&1 || { echo "skipped: the dummy Xorg server did not start
 xrandr --setmonitor left 1280/340x800/210+0+0 "$(xrandr --listmonitors | awk 'NR==2 {print $NF}')" >/dev/null
 xrandr --setmonitor right 1280/340x800/210+1280+0 none >/dev/null
 "$here/lib/displays-inside-display.sh" "$1"
+GDK_SCALE=2 "$here/lib/displays-inside-display.sh" "$1"

@@ -10,26 +10,36 @@
 namespace vk {
 namespace {
 
-TEST(DisplayUnderPointer, PicksTheDisplayHoldingThePointerOrTheFirst) {
+TEST(DisplayUnderPointer, PicksTheDisplayHoldingThePointerInPhysicalPixelsOrTheFirst) {
+    // The window system gives every rectangle in physical pixels, whatever the scale.
     const std::vector<Display> displays = {
         {"left", {-1280, -200}, {1280, 1024}, 1, false},
         {"main", {0, 0}, {1920, 1080}, 1, true},
-        {"hidpi", {1920, 0}, {1280, 720}, 2, false},  // 2560 x 1440 physical
+        {"hidpi", {1920, 0}, {2560, 1440}, 2, false},
+    };
+    // Two displays side by side at 200%: the first must not claim the second's pointer.
+    const std::vector<Display> scaled = {
+        {"first", {0, 0}, {1280, 800}, 2, true},
+        {"second", {1280, 0}, {1280, 800}, 2, false},
     };
     struct Case {
         const char* label;
+        const std::vector<Display>& displays;
         PhysicalPoint pointer;
         const char* expected;
     };
     const Case cases[] = {
-        {"negative origin", {-5, -100}, "left"},
-        {"main display", {100, 100}, "main"},
-        {"right edge belongs to the next display", {1920, 10}, "hidpi"},
-        {"inside only the scaled rectangle", {1920 + 2000, 1000}, "hidpi"},
-        {"outside every display", {99999, 99999}, "left"},
+        {"negative origin", displays, {-5, -100}, "left"},
+        {"main display", displays, {100, 100}, "main"},
+        {"right edge belongs to the next display", displays, {1920, 10}, "hidpi"},
+        {"far inside the scaled display", displays, {1920 + 2000, 1000}, "hidpi"},
+        {"outside every display", displays, {99999, 99999}, "left"},
+        {"on the first of two scaled displays", scaled, {1000, 300}, "first"},
+        {"on the second of two scaled displays", scaled, {1500, 300}, "second"},
+        {"below two scaled displays", scaled, {1500, 900}, "first"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(displayUnderPointer(displays, c.pointer).name, c.expected) << c.label;
+        EXPECT_EQ(displayUnderPointer(c.displays, c.pointer).name, c.expected) << c.label;
     }
 }
 

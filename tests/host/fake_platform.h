@@ -17,6 +17,7 @@
 #include "lib/command_table.h"
 #include "recording_windows.h"
 #include "shell/platform.h"
+#include "shell/single_instance.h"
 #include "test_executor.h"
 
 namespace vk::testing {
@@ -186,6 +187,31 @@ class FakeFileDrops final : public FileDrops {
         return drop;
     }
     std::map<std::string, FileDrop> drops;
+};
+
+// An instance that claims what the test says, and later starts the test makes itself.
+class FakeSingleInstance final : public SingleInstance {
+  public:
+    Result<Claim> claim(StartRequest request) override {
+        claimed.push_back(request);
+        return outcome;
+    }
+    void onRequest(std::function<void(StartRequest)> handler) override {
+        handler_ = std::move(handler);
+    }
+    // The application is started again with `request`, and handed it.
+    void startAgain(StartRequest request) const {
+        if (!handler_) {
+            throw std::logic_error("nobody serves later starts");
+        }
+        handler_(request);
+    }
+
+    Result<Claim> outcome = Claim::First;
+    std::vector<StartRequest> claimed;
+
+  private:
+    std::function<void(StartRequest)> handler_;
 };
 
 class FakePlatform final : public Platform {

@@ -27,7 +27,10 @@ class RecordingWindows final : public WindowSystem {
     }
     Result<void> show(const std::string&) override { return {}; }
     Result<void> unminimize(const std::string&) override { return {}; }
-    Result<void> focus(const std::string&) override { return {}; }
+    Result<void> focus(const std::string& label) override {
+        focused.push_back(label);
+        return {};
+    }
     Result<WindowGeometry> geometry(const std::string& label) const override {
         const auto it = geometries.find(label);
         if (it == geometries.end()) {
@@ -76,6 +79,7 @@ class RecordingWindows final : public WindowSystem {
         Json payload;
     };
     std::vector<WindowSpec> created;
+    std::vector<std::string> focused;  // labels, in the order asked
     std::vector<Event> events;
     std::map<std::string, bool> open;
     std::map<std::string, WindowGeometry> geometries;

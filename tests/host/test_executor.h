@@ -56,6 +56,22 @@ class TestExecutor final : public Executor {
         }
     }
 
+    // Runs queued main-thread work, and what that queues in turn, until none is left.
+    void drainQueued() {
+        for (;;) {
+            Task next;
+            {
+                std::lock_guard lock(mutex_);
+                if (mainQueue_.empty()) {
+                    return;
+                }
+                next = std::move(mainQueue_.front());
+                mainQueue_.pop_front();
+            }
+            next();
+        }
+    }
+
   private:
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -4,7 +4,12 @@ APP_WORK=$(mktemp -d)
 APP_LOG=$APP_WORK/app.log
 APP_PID=
 APP_SHELL=$BASHPID
+BUS_PID=
 trap 'cleanup_app' EXIT
+# A start of the application hands over to an instance it finds on the session bus, so no
+# check may see another's bus (or the user's own): a check runs without one, or with a
+# private bus of its own (private_bus).
+unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
 
 cleanup_app() {
   # Only the check's own shell cleans up, never a subshell that inherited the trap.
@@ -12,6 +17,7 @@ cleanup_app() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -KILL "$APP_PID" || true; fi
   if [ -n "${VIEWER_PID:-}" ]; then kill "$VIEWER_PID" 2>/dev/null || true; fi
   if [ -n "${TRAY_PID:-}" ]; then kill "$TRAY_PID" 2>/dev/null || true; fi
+  if [ -n "$BUS_PID" ]; then kill "$BUS_PID" 2>/dev/null || true; fi
   [ "${KEEP_APP_WORK:-}" = 1 ] && return 0
   # A web process that outlives the application by a moment may still write its shader
   # cache while the folder goes; try again once it is done.
@@ -25,15 +31,32 @@ fail() {
   exit 1
 }
 
+# private_bus: a session bus of this check's own, for the application's starts from now on.
+private_bus() {
+  { read -r DBUS_SESSION_BUS_ADDRESS; read -r BUS_PID; } < <(
+    dbus-daemon --session --fork --address="unix:tmpdir=$APP_WORK" --print-address=1 --print-pid=1)
+  [ -n "$BUS_PID" ] || fail "no private session bus could be started"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The check's folders and a debug log, for every start of the application.
+APP_ENV=(XDG_CONFIG_HOME="$APP_WORK/config" XDG_DATA_HOME="$APP_WORK/data" XDG_CACHE_HOME="$APP_WORK/cache"
+  XDG_STATE_HOME="$APP_WORK/state" HOME="$APP_WORK/home" TMPDIR="$APP_WORK/tmp" VELLUMKITE_LOG=debug NO_AT_BRIDGE=1)
+
 start_app() {
   APP_EXE=$1
   mkdir -p "$APP_WORK/home" "$APP_WORK/tmp"
   # Emptied here, before the program starts: a redirection of the background job happens
   # only once it runs, and a wait for a log line must never read the last run's log.
   : >"$APP_LOG"
-  XDG_CONFIG_HOME=$APP_WORK/config XDG_DATA_HOME=$APP_WORK/data XDG_CACHE_HOME=$APP_WORK/cache XDG_STATE_HOME=$APP_WORK/state \
-    HOME=$APP_WORK/home TMPDIR=$APP_WORK/tmp VELLUMKITE_LOG=debug NO_AT_BRIDGE=1 "$@" >>"$APP_LOG" 2>&1 &
+  env "${APP_ENV[@]}" "$@" >>"$APP_LOG" 2>&1 &
   APP_PID=$!
+}
+
+# start_again ARGS...: the application started once more while it runs, as a user would,
+# in the foreground; its output goes to $APP_WORK/again.log. Returns its exit code.
+start_again() {
+  timeout 60 env "${APP_ENV[@]}" "$APP_EXE" "$@" >"$APP_WORK/again.log" 2>&1
 }
 
 # wait_for_log PATTERN [SECONDS]

@@ -24,4 +24,4 @@ for pointer in "1500 300:1280,0" "200 300:0,0"; do
   [ -z "$(visible_windows 'Vellumkite capture')" ] || fail "Escape did not close the overlay"
 done
 stop_app
-echo "ok: the overlay covers the display under the pointer, at either origin"
+echo "ok: the overlay covers the display under the pointer, at either origin, at scale ${GDK_SCALE:-1}"
