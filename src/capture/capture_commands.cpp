@@ -1,5 +1,6 @@
 #include "capture/capture_commands.h"
 
+#include "base/folders.h"
 #include "base/png_codec.h"
 #include "base/text.h"
 #include "capture/desktop_layout.h"
@@ -40,17 +41,18 @@ void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
         listed.value().resize(kMaxOverlays);
     }
     if (caller.empty() && service.access() == ScreenAccess::Denied) {
-        done(fail(screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}})));
+        done(fail(
+            screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}}, service.knownAs())));
         return;
     }
-    service.take({}, [&app, overlay, mode, number, displays = std::move(listed).value(),
+    service.take({}, [&app, &service, overlay, mode, number, displays = std::move(listed).value(),
                       done = std::move(done)](std::variant<Image, DesktopScreenshotError> answer) {
         if (!app.state.get<CaptureState>().isLatestStart(number)) {
             done({});  // a later capture replaces this one
             return;
         }
         if (auto* refused = std::get_if<DesktopScreenshotError>(&answer)) {
-            done(fail(screenshotRefusedText(*refused)));
+            done(fail(screenshotRefusedText(*refused, service.knownAs())));
             return;
         }
         auto parts = splitDesktopPicture(std::get<Image>(answer), displays);
@@ -130,18 +132,31 @@ void closeOverlays(WindowSystem& windows, const std::string& except) {
     }
 }
 
-std::string screenshotRefusedText(const DesktopScreenshotError& error) {
+std::string screenshotRefusedText(const DesktopScreenshotError& error, const std::string& knownAs) {
+    // The desktop keeps its answer under the id it knows the program by; started from a
+    // terminal, that is not Vellumkite's.
+    const std::string startedOutside =
+        knownAs == kAppIdentifier
+            ? ""
+            : " Vellumkite was started from a terminal, so the desktop knows it " +
+                  (knownAs.empty() ? std::string("by no name") : "as " + knownAs) +
+                  " and keeps its answer for that: start Vellumkite from the applications "
+                  "menu instead.";
     switch (error.kind) {
         case DesktopScreenshotError::Kind::Refused:
             return "Vellumkite may not read the screen: the desktop refused its screenshot "
-                   "request. On GNOME, allow Screenshots for Vellumkite in Settings under Apps; "
-                   "on KDE Plasma, in System Settings under Application Permissions. Where "
-                   "neither offers it, run this once in a terminal: flatpak permission-set "
-                   "screenshot screenshot com.vellumkite.app yes. Then capture again.";
+                   "request." +
+                   startedOutside +
+                   " To allow it on GNOME, open Settings, Apps, Vellumkite and turn on "
+                   "Screenshots; on KDE Plasma, open System Settings, Applications, "
+                   "Vellumkite. Where neither offers it, run once in a terminal: flatpak "
+                   "permission-set screenshot screenshot " +
+                   (knownAs.empty() ? std::string("''") : knownAs) + " yes. Then capture again.";
         case DesktopScreenshotError::Kind::NoAnswer:
             return "The desktop never answered Vellumkite's screenshot request. It may be "
                    "asking in a window of its own: look for a question about screenshots, "
-                   "allow it, and capture again.";
+                   "allow it, and capture again." +
+                   startedOutside;
         case DesktopScreenshotError::Kind::Failed:
             break;
     }

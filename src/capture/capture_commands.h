@@ -33,8 +33,8 @@ std::optional<std::size_t> overlayIndex(const std::string& label);
 void closeOverlays(WindowSystem& windows, const std::string& except = {});
 
 // What a capture says when the desktop's screenshot service did not give a picture: what
-// happened and what to do about it.
-std::string screenshotRefusedText(const DesktopScreenshotError& error);
+// happened and what to do about it. `knownAs` is the id the desktop knows this program by.
+std::string screenshotRefusedText(const DesktopScreenshotError& error, const std::string& knownAs);
 
 // The overlay window's definition for a capture `mode` (already percent-encoded), covering
 // the given area of the desktop. The windows layer knows the product's windows; the

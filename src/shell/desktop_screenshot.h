@@ -41,6 +41,10 @@ class DesktopScreenshot {
     virtual void take(const std::string& parentWindow, DesktopScreenshotDone done) = 0;
     // The recorded answer for this program; never asks.
     virtual ScreenAccess access() const = 0;
+    // The application id the desktop knows this program by, which its recorded answer is
+    // kept under; empty when it knows none (a start from a terminal rather than from the
+    // program's desktop entry).
+    virtual std::string knownAs() const = 0;
 };
 
 }  // namespace vk

@@ -196,9 +196,16 @@ TEST(DesktopCapture, ARefusalOrNoAnswerSaysWhatHappenedAndWhatToDo) {
         EXPECT_TRUE(host.overlaysCreated().empty());
         EXPECT_EQ(host.state.get<CaptureState>().peek(), nullptr);
     }
-    const std::string refused = screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}});
+    const std::string refused =
+        screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}}, "com.vellumkite.app");
     EXPECT_NE(refused.find("GNOME"), std::string::npos);
     EXPECT_NE(refused.find("KDE"), std::string::npos);
+    EXPECT_EQ(refused.find("terminal, so"), std::string::npos);
+    // Started from a terminal, the answer was kept for another id: the text says so.
+    const std::string outside =
+        screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}}, "");
+    EXPECT_NE(outside.find("started from a terminal"), std::string::npos) << outside;
+    EXPECT_NE(outside.find("applications menu"), std::string::npos) << outside;
 }
 
 TEST(DesktopCapture, ARecordedRefusalIsAskedAgainOnlyFromOneOfOurWindows) {

@@ -45,6 +45,7 @@ class FakeDesktopScreenshot final : public DesktopScreenshot {
         pending.push_back(std::move(done));
     }
     ScreenAccess access() const override { return recorded; }
+    std::string knownAs() const override { return id; }
 
     // Answers the oldest request.
     void answer(std::variant<Image, DesktopScreenshotError> picture) {
@@ -54,6 +55,7 @@ class FakeDesktopScreenshot final : public DesktopScreenshot {
     }
 
     ScreenAccess recorded = ScreenAccess::Unknown;
+    std::string id = "com.vellumkite.app";
     std::vector<std::string> parents;  // of each request, in order
     std::vector<DesktopScreenshotDone> pending;
 };

@@ -37,6 +37,7 @@ class PortalScreenshot final : public DesktopScreenshot {
 
     void take(const std::string& parentWindow, DesktopScreenshotDone done) override;
     ScreenAccess access() const override;
+    std::string knownAs() const override { return appId_; }
 
     struct Request;
 

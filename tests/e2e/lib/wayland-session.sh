@@ -64,6 +64,9 @@ output HEADLESS-1 resolution 1280x800
 xwayland enable
 default_border none
 default_floating_border none
+# A tiling desktop squeezes windows into tiles; on a floating one (GNOME, KDE Plasma) they
+# open at their own size, as the README tells sway users to arrange.
+for_window [class="^Vellumkite$"] floating enable
 CONF
 chmod 644 "$APP_WORK/sway.conf"
 
@@ -146,7 +149,9 @@ wait_for_screen_text 'Portal Heading' 20 || fail "the known picture never showed
 # 1. No instance runs: the command starts Vellumkite, which then captures.
 permission yes
 : >"$APP_LOG"
-as_user "${app_env[@]}" "$APP_EXE" capture >>"$APP_LOG" 2>&1 &
+# Started as a plain command (not through as_user) so that its id is the program's own.
+setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "${session_env[@]}" "${app_env[@]}" \
+  "$APP_EXE" capture >>"$APP_LOG" 2>&1 &
 APP_PID=$!
 wait_for_log 'command get_screenshot ok' 60 || fail "vellumkite capture opened no overlay over the portal's picture"
 [ ! -e "$portal_file" ] || fail "the portal's picture stayed on disk"
