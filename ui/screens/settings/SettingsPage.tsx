@@ -15,7 +15,7 @@ import { hostSettingsDeps, type SettingsDeps } from "./deps";
 import { PrivacySheet } from "./PrivacySheet";
 import { downloadBusy, downloadPercent, SettingsController, type SettingsState } from "./settingsController";
 import { ShortcutRecorder } from "./ShortcutRecorder";
-import { WAYLAND_SHORTCUTS_NOTE, isLimitedSession } from "../shared/SessionNotice";
+import { CaptureCommandsNote, isLimitedSession } from "../shared/SessionNotice";
 import "./settings.css";
 
 interface Props {
@@ -123,7 +123,9 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
           />
         </Row>
       </Group>
-      {isLimitedSession(state.app) && <p className="hint settings-session-note">{WAYLAND_SHORTCUTS_NOTE}</p>}
+      {isLimitedSession(state.app) && (
+        <CaptureCommandsNote base={state.app?.captureCommand} copy={(command) => void controller.copyCommand(command)} />
+      )}
       {state.shortcutFailures.map((failure) => (
         <p key={failure.action} className="field-error settings-failure" role="alert">
           {`${failure.action === "capture" ? "Capture" : "Collect"} shortcut ${failure.accelerator} isn't available: ${failure.reason}. Pick another.`}
