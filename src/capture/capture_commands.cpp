@@ -63,7 +63,13 @@ void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
         }
         app.state.get<CaptureState>().holdEach(std::move(parts).value());
         WindowSystem& windows = app.platform.windows();
+        // The same area again is read on the display it was cut from, and only there.
+        const std::size_t last = app.state.get<CaptureState>().lastDisplay();
+        const bool repeat = mode == "repeat" && last < displays.size();
         for (std::size_t i = 0; i < displays.size(); ++i) {
+            if (repeat && i != last) {
+                continue;
+            }
             WindowSpec spec = overlayOver(overlay, mode, displays[i]);
             spec.label = overlayLabel(i);
             if (auto opened = windows.create(spec); !opened) {
@@ -72,7 +78,7 @@ void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
                 return;
             }
         }
-        (void)windows.focus(overlayLabel(0));
+        (void)windows.focus(overlayLabel(repeat ? last : 0));
         done({});
     });
 }
@@ -209,6 +215,7 @@ Result<RecognitionResult> captureSelection(CaptureState& state, const PageRect& 
     if (!screenshot) {
         return fail("No screenshot is held");
     }
+    state.cutFrom(display);
     const auto rect = regionInPixels(selection, viewWidth, screenshot->width, screenshot->height);
     if (!rect) {
         return fail(rect.error());

@@ -48,6 +48,16 @@ class CaptureState {
     }
     void release() { (void)take(); }
 
+    // The display whose picture the last region was cut from; "the same area again" is on it.
+    void cutFrom(std::size_t display) {
+        std::lock_guard lock(mutex_);
+        lastDisplay_ = display;
+    }
+    std::size_t lastDisplay() const {
+        std::lock_guard lock(mutex_);
+        return lastDisplay_;
+    }
+
     // Every capture that starts takes the next number. A capture that waited for the screen
     // to settle goes on only while no later one has started.
     std::uint64_t beginStart() {
@@ -63,6 +73,7 @@ class CaptureState {
     mutable std::mutex mutex_;
     std::vector<Held> held_;
     std::uint64_t starts_ = 0;
+    std::size_t lastDisplay_ = 0;
 };
 
 }  // namespace vk

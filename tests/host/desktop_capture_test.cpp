@@ -178,6 +178,29 @@ TEST(DesktopCapture, EveryDisplayGetsAnOverlayAndTheRegionComesFromTheOneDragged
     EXPECT_FALSE(host.platform.recording.exists("overlay2"));
 }
 
+TEST(DesktopCapture, TheSameAreaAgainIsReadOnTheDisplayItWasCutFrom) {
+    Host host;
+    host.start();
+    host.portal.answer(positions(200, 50));
+    host.platform.executor.drainUntil([&] { return host.answer.has_value(); });
+    const auto cut = captureSelection(
+        host.state.get<CaptureState>(), PageRect{10, 5, 20, 10}, 100,
+        [](const Image&) -> Result<std::vector<OcrLine>> { return std::vector<OcrLine>{}; }, 1);
+    ASSERT_TRUE(cut) << cut.error();
+    host.platform.recording.created.clear();
+    host.answer.reset();
+
+    host.registry.dispatch("start_capture", CommandRequest{"", Json{{"mode", "repeat"}}, {}, {}},
+                           [&](CommandResult r) { host.answer = std::move(r); });
+    host.platform.recording.finishWaits();
+    host.portal.answer(positions(200, 50));
+    host.platform.executor.drainUntil([&] { return host.answer.has_value(); });
+    ASSERT_TRUE(host.answer->ok()) << host.answer->error();
+    // Another display's overlay would read the remembered rectangle from its own picture.
+    EXPECT_EQ(host.overlaysCreated(), std::vector<std::string>{"overlay2"});
+    EXPECT_NE(host.state.get<CaptureState>().peek(1), nullptr);
+}
+
 TEST(DesktopCapture, ARefusalOrNoAnswerSaysWhatHappenedAndWhatToDo) {
     struct Case {
         DesktopScreenshotError::Kind kind;

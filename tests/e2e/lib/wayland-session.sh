@@ -59,8 +59,12 @@ settings onboarded=true
 chown -R "$uid:$gid" "$run" "$APP_WORK/home" "$APP_WORK/tmp" "$APP_WORK/config" "$APP_WORK/data"
 APP_EXE=$APP_WORK/bin/vellumkite
 
+# Two displays, the second at twice the scale: the portal pictures both at once, and the
+# first's part of that picture must still read as the known picture.
 cat >"$APP_WORK/sway.conf" <<CONF
-output HEADLESS-1 resolution 1280x800
+output HEADLESS-1 resolution 1280x800 position 0 0
+output HEADLESS-2 resolution 1280x800 position 1280 0 scale 2
+focus output HEADLESS-1
 xwayland enable
 default_border none
 default_floating_border none
@@ -80,7 +84,7 @@ as_user() {
 
 as_user dbus-daemon --session --address="unix:path=$run/bus" --fork --nopidfile ||
   fail "no session bus for the session"
-as_user WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+as_user WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$APP_WORK/sway.conf" >"$APP_WORK/sway.log" 2>&1 &
 for _ in $(seq 100); do compgen -G "$run/sway-ipc.*.sock" >/dev/null && [ -S "$run/wayland-1" ] && break; sleep 0.1; done
 sock=$(compgen -G "$run/sway-ipc.*.sock" | head -1) || { cat "$APP_WORK/sway.log" >&2; fail "sway did not start"; }
@@ -116,7 +120,7 @@ permission() {
 
 # screen_text: the session's screen as a picture, read by Vellumkite's own recogniser.
 screen_text() {
-  as_user grim "$APP_WORK/tmp/screen-now.png"
+  as_user grim -o HEADLESS-1 "$APP_WORK/tmp/screen-now.png"
   "$APP_EXE" ocr "$APP_WORK/tmp/screen-now.png" |
     python3 -c 'import json,sys; print("\n".join(l["text"] for l in json.load(sys.stdin)["lines"]))'
 }
@@ -153,7 +157,7 @@ permission yes
 setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "${session_env[@]}" "${app_env[@]}" \
   "$APP_EXE" capture >>"$APP_LOG" 2>&1 &
 APP_PID=$!
-wait_for_log 'command get_screenshot ok' 60 || fail "vellumkite capture opened no overlay over the portal's picture"
+wait_for_log_count 'command get_screenshot ok' 2 60 || fail "vellumkite capture opened no overlay on each display over the portal's picture"
 [ ! -e "$portal_file" ] || fail "the portal's picture stayed on disk"
 grep -q 'started outside its desktop entry' "$APP_LOG" ||
   fail "a start from a shell did not say that the portal knows it by no id"
@@ -179,12 +183,26 @@ permission no
 as_user "${app_env[@]}" "$APP_EXE" capture >"$APP_WORK/again.log" 2>&1 || fail "the second start failed: $(cat "$APP_WORK/again.log")"
 wait_for_screen_text 'refused' 30 || fail "a refused request showed no permission state"
 wait_for_screen_text 'GNOME' 5 || fail "the permission state says nothing for GNOME"
-[ "$(grep -c 'command get_screenshot ok' "$APP_LOG")" = 1 ] || fail "a refused request opened an overlay"
+[ "$(grep -c 'command get_screenshot ok' "$APP_LOG")" = 2 ] || fail "a refused request opened an overlay"
 
-# 3. Allowed again, the command reaches the running instance, which captures.
+# 3. Allowed again, the command reaches the running instance: "the same area again" reads the
+# last region and copies it with no input event at all since the first capture's drag.
 permission yes
-as_user "${app_env[@]}" "$APP_EXE" capture >"$APP_WORK/again.log" 2>&1 || fail "the third start failed: $(cat "$APP_WORK/again.log")"
-wait_for_log_count 'command get_screenshot ok' 2 30 || fail "vellumkite capture did not reach the running instance"
+# The result panel and the main window leave the area first, so it shows the known picture.
+as_user swaymsg -q '[title="^Vellumkite( result)?$"] kill'
+wait_for_screen_text '^Read from a picture the desktop took$' 20 || fail "the panel and the main window did not close"
+as_user wl-copy --clear
+as_user "${app_env[@]}" "$APP_EXE" capture --repeat >"$APP_WORK/again.log" 2>&1 ||
+  fail "the third start failed: $(cat "$APP_WORK/again.log")"
+wait_for_log_count 'command capture_selection ok' 2 30 || fail "vellumkite capture --repeat did not reach the running instance"
+clip=
+for _ in $(seq 150); do
+  clip=$(as_user wl-paste --no-newline 2>/dev/null || true)
+  grep -q 'Portal Heading' <<<"$clip" && break
+  sleep 0.2
+done
+grep -q 'Wayland Portal Heading' <<<"$clip" || fail "a copy without a fresh input event did not reach Wayland: $clip"
+[ "$(sql 'select count(*) from captures')" = 2 ] || fail "the repeated capture was not kept"
 [ ! -e "$portal_file" ] || fail "the portal's picture stayed on disk"
 kill -TERM "$APP_PID"
 wait_for_exit 20
