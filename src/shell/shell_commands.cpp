@@ -95,12 +95,13 @@ void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
                       return CommandOutput::json(enabled.value());
                   }});
     registry.add({"app_info", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
-                      return CommandResult(
-                          CommandOutput::json(Json{{"version", build::kVersion},
-                                                   {"os", app.platform.osWord()},
-                                                   {"session", app.platform.sessionWord()},
-                                                   {"captureCommand", captureCommand()},
-                                                   {"logFile", app.folders.logFile().string()}}));
+                      return CommandResult(CommandOutput::json(
+                          Json{{"version", build::kVersion},
+                               {"os", app.platform.osWord()},
+                               {"session", app.platform.sessionWord()},
+                               {"captureCommand", captureCommand()},
+                               {"shortcutsByDesktop", app.platform.shortcuts().desktopBindsKeys()},
+                               {"logFile", app.folders.logFile().string()}}));
                   }});
     registry.add({"report_error",
                   {{"message", A::String}, {"stack", A::Any}},

@@ -13,6 +13,7 @@
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/portal_global_shortcuts.h"
 #include "platform/linux/portal_screenshot.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/linux/webview_windows.h"
@@ -78,7 +79,12 @@ class GtkPlatform final : public Platform {
     const Displays& displays() const override { return displays_; }
     const ScreenCapture& screen() const override { return screen_; }
     DesktopScreenshot* desktopScreenshot() override { return portal_.get(); }
-    GlobalShortcuts& shortcuts() override { return shortcuts_; }
+    GlobalShortcuts& shortcuts() override {
+        if (portalShortcuts_) {
+            return *portalShortcuts_;
+        }
+        return shortcuts_;
+    }
     UrlOpener& urlOpener() override { return urlOpener_; }
     LaunchAtLogin& launchAtLogin() override { return autostart_; }
     FileDrops& fileDrops() override { return windows_; }
@@ -121,6 +127,12 @@ class GtkPlatform final : public Platform {
     bool wayland_ = gtk::isWaylandSession();
     // In a Wayland session the screen is pictured by the desktop portal; X11 reads it itself.
     std::unique_ptr<gtk::PortalScreenshot> portal_ = wayland_ ? makePortal() : nullptr;
+    // Where the desktop offers global shortcuts through its portal, they are bound there; an
+    // X11 key grab would see presses only while one of our windows is in front.
+    std::unique_ptr<gtk::PortalGlobalShortcuts> portalShortcuts_ =
+        wayland_ && gtk::portalOffersGlobalShortcuts()
+            ? std::make_unique<gtk::PortalGlobalShortcuts>()
+            : nullptr;
     int exitCode_ = 0;
     guint quitWatch_ = 0;
     int quitRead_ = -1;
