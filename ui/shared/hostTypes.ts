@@ -12,6 +12,8 @@ export interface AppInfo {
   os: OsWord;
   /** Absent from hosts that know one kind of session only. */
   session?: SessionWord;
+  /** True where the desktop binds the global shortcuts itself (its portal), asking in its own dialog. */
+  shortcutsByDesktop?: boolean;
   /** The command that starts a capture in the running instance, e.g. "vellumkite capture". */
   captureCommand?: string;
   /** Where the host writes its log, for the user to find; absent when it keeps none. */

@@ -481,6 +481,13 @@ describe("SettingsPage in a Wayland session", () => {
     await waitFor(() => expect(toast).toHaveBeenCalledWith("Command copied"));
   });
 
+  it("where the desktop binds the shortcuts itself, says it may ask in its own window instead of listing commands", async () => {
+    await show({ replies: { app_info: () => ({ version: "0.4.2", os: "linux", session: "wayland", shortcutsByDesktop: true, captureCommand: "vellumkite capture" }) } });
+    const note = screen.getByRole("note");
+    expect(note.textContent).toContain("it may ask you to confirm the keys in a window of its own");
+    expect(note.querySelector("code")).toBeNull();
+  });
+
   it("says nothing of commands in an X11 session, where the shortcuts work", async () => {
     await show({ replies: { app_info: () => ({ version: "0.4.2", os: "linux", session: "x11", captureCommand: "vellumkite capture" }) } });
     expect(screen.queryByRole("note")).toBeNull();

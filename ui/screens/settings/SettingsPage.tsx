@@ -15,7 +15,7 @@ import { hostSettingsDeps, type SettingsDeps } from "./deps";
 import { PrivacySheet } from "./PrivacySheet";
 import { downloadBusy, downloadPercent, SettingsController, type SettingsState } from "./settingsController";
 import { ShortcutRecorder } from "./ShortcutRecorder";
-import { CaptureCommandsNote, isLimitedSession } from "../shared/SessionNotice";
+import { CaptureCommandsNote, DESKTOP_SHORTCUTS_NOTE, desktopBindsShortcuts, isLimitedSession } from "../shared/SessionNotice";
 import "./settings.css";
 
 interface Props {
@@ -123,6 +123,11 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
           />
         </Row>
       </Group>
+      {desktopBindsShortcuts(state.app) && (
+        <p className="hint settings-session-note" role="note">
+          {DESKTOP_SHORTCUTS_NOTE}
+        </p>
+      )}
       {isLimitedSession(state.app) && (
         <CaptureCommandsNote base={state.app?.captureCommand} copy={(command) => void controller.copyCommand(command)} />
       )}

@@ -1,6 +1,7 @@
-// What a Wayland session still keeps from Vellumkite, said beside the shortcuts in the
-// settings: there the desktop keeps other programs' key presses from it, so the capture
-// commands are bound in the desktop's own keyboard settings instead, each with a copy button.
+// What a Wayland session changes about the shortcuts, said beside them in the settings: a
+// desktop with a shortcuts portal binds them itself, asking in its own dialog; elsewhere it
+// keeps other programs' key presses from Vellumkite, so the capture commands are bound in
+// the desktop's own keyboard settings instead, each with a copy button.
 import { Icon } from "../../components/Icon";
 import type { AppInfo } from "../../shared/hostTypes";
 
@@ -10,8 +11,18 @@ export const WAYLAND_SHORTCUTS_NOTE =
   "instead (GNOME: Settings, Keyboard, View and Customize Shortcuts, Custom Shortcuts; KDE Plasma: System Settings, " +
   "Shortcuts, Add New, Command or Script):";
 
-export function isLimitedSession(info: Pick<AppInfo, "session"> | null | undefined): boolean {
-  return info?.session === "wayland";
+export const DESKTOP_SHORTCUTS_NOTE =
+  "Your desktop binds these shortcuts itself: when you set one, it may ask you to confirm the keys in a window of its own, " +
+  "and the keys it settles on are listed in its keyboard settings under Vellumkite.";
+
+/** A Wayland session whose desktop cannot bind the shortcuts for Vellumkite: the commands are bound instead. */
+export function isLimitedSession(info: Pick<AppInfo, "session" | "shortcutsByDesktop"> | null | undefined): boolean {
+  return info?.session === "wayland" && info.shortcutsByDesktop !== true;
+}
+
+/** A Wayland session whose desktop binds the shortcuts through its portal. */
+export function desktopBindsShortcuts(info: Pick<AppInfo, "session" | "shortcutsByDesktop"> | null | undefined): boolean {
+  return info?.session === "wayland" && info.shortcutsByDesktop === true;
 }
 
 /** The command for each capture mode, built on the host's base command ("vellumkite capture"). */
