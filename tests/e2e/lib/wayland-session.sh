@@ -204,6 +204,28 @@ done
 grep -q 'Wayland Portal Heading' <<<"$clip" || fail "a copy without a fresh input event did not reach Wayland: $clip"
 [ "$(sql 'select count(*) from captures')" = 2 ] || fail "the repeated capture was not kept"
 [ ! -e "$portal_file" ] || fail "the portal's picture stayed on disk"
+# 4. The collect window opens where the user sees it: inside the first display.
+as_user "${app_env[@]}" "$APP_EXE" capture --collect >"$APP_WORK/again.log" 2>&1 ||
+  fail "the collect start failed: $(cat "$APP_WORK/again.log")"
+rect=
+for _ in $(seq 100); do
+  rect=$(as_user swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("name") == "Vellumkite Collect":
+        r = node["rect"]
+        print(r["x"], r["y"], r["width"], r["height"])
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))')
+  [ -n "$rect" ] && break
+  sleep 0.2
+done
+[ -n "$rect" ] || fail "vellumkite capture --collect opened no collect window"
+read -r x y w h <<<"$rect"
+[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 800 ] ||
+  fail "the collect window lies outside the display: $rect"
+
 kill -TERM "$APP_PID"
 wait_for_exit 20
 echo "ok: a Wayland session captures through the portal, onto the Wayland clipboard, and says when the portal refuses"
