@@ -4,7 +4,9 @@
 # as root). `vellumkite capture` starts the application, which pictures the screen through the
 # portal and opens its overlay; a drag over known text puts it on the Wayland clipboard, and
 # the portal's file is gone. A refusal recorded in the portal's permission store shows what
-# happened and what to do; with the application running, the command starts a new capture.
+# happened and what to do; with the application running, `vellumkite capture --repeat` reads
+# the same area again and copies it without any input event, and the collect window opens
+# inside a display.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
