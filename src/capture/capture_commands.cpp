@@ -40,47 +40,51 @@ void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
     if (listed.value().size() > static_cast<std::size_t>(kMaxOverlays)) {
         listed.value().resize(kMaxOverlays);
     }
-    if (caller.empty() && service.access() == ScreenAccess::Denied) {
+    // A question the desktop asks belongs to the visible window of ours that asked, if any.
+    const std::string parent =
+        caller.empty() ? std::string() : app.platform.windows().parentHandle(caller);
+    if (parent.empty() && service.access() == ScreenAccess::Denied) {
         done(fail(
             screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}}, service.knownAs())));
         return;
     }
-    service.take({}, [&app, &service, overlay, mode, number, displays = std::move(listed).value(),
-                      done = std::move(done)](std::variant<Image, DesktopScreenshotError> answer) {
-        if (!app.state.get<CaptureState>().isLatestStart(number)) {
-            done({});  // a later capture replaces this one
-            return;
-        }
-        if (auto* refused = std::get_if<DesktopScreenshotError>(&answer)) {
-            done(fail(screenshotRefusedText(*refused, service.knownAs())));
-            return;
-        }
-        auto parts = splitDesktopPicture(std::get<Image>(answer), displays);
-        answer = Image{};  // the whole picture is not needed any more
-        if (!parts) {
-            done(fail("Screen capture failed: " + parts.error()));
-            return;
-        }
-        app.state.get<CaptureState>().holdEach(std::move(parts).value());
-        WindowSystem& windows = app.platform.windows();
-        // The same area again is read on the display it was cut from, and only there.
-        const std::size_t last = app.state.get<CaptureState>().lastDisplay();
-        const bool repeat = mode == "repeat" && last < displays.size();
-        for (std::size_t i = 0; i < displays.size(); ++i) {
-            if (repeat && i != last) {
-                continue;
-            }
-            WindowSpec spec = overlayOver(overlay, mode, displays[i]);
-            spec.label = overlayLabel(i);
-            if (auto opened = windows.create(spec); !opened) {
-                closeOverlays(windows);
-                done(fail("cannot open the capture overlay: " + opened.error()));
-                return;
-            }
-        }
-        (void)windows.focus(overlayLabel(repeat ? last : 0));
-        done({});
-    });
+    service.take(parent,
+                 [&app, &service, overlay, mode, number, displays = std::move(listed).value(),
+                  done = std::move(done)](std::variant<Image, DesktopScreenshotError> answer) {
+                     if (!app.state.get<CaptureState>().isLatestStart(number)) {
+                         done({});  // a later capture replaces this one
+                         return;
+                     }
+                     if (auto* refused = std::get_if<DesktopScreenshotError>(&answer)) {
+                         done(fail(screenshotRefusedText(*refused, service.knownAs())));
+                         return;
+                     }
+                     auto parts = splitDesktopPicture(std::get<Image>(answer), displays);
+                     answer = Image{};  // the whole picture is not needed any more
+                     if (!parts) {
+                         done(fail("Screen capture failed: " + parts.error()));
+                         return;
+                     }
+                     app.state.get<CaptureState>().holdEach(std::move(parts).value());
+                     WindowSystem& windows = app.platform.windows();
+                     // The same area again is read on the display it was cut from, and only there.
+                     const std::size_t last = app.state.get<CaptureState>().lastDisplay();
+                     const bool repeat = mode == "repeat" && last < displays.size();
+                     for (std::size_t i = 0; i < displays.size(); ++i) {
+                         if (repeat && i != last) {
+                             continue;
+                         }
+                         WindowSpec spec = overlayOver(overlay, mode, displays[i]);
+                         spec.label = overlayLabel(i);
+                         if (auto opened = windows.create(spec); !opened) {
+                             closeOverlays(windows);
+                             done(fail("cannot open the capture overlay: " + opened.error()));
+                             return;
+                         }
+                     }
+                     (void)windows.focus(overlayLabel(repeat ? last : 0));
+                     done({});
+                 });
 }
 
 // Freezes the display under the pointer and opens the overlay over it.

@@ -242,8 +242,13 @@ TEST(DesktopCapture, ARecordedRefusalIsAskedAgainOnlyFromOneOfOurWindows) {
 
     Host fromWindow;
     fromWindow.portal.recorded = ScreenAccess::Denied;
+    fromWindow.start("main");  // a window that is not open cannot own the question
+    EXPECT_TRUE(fromWindow.portal.pending.empty());
+    fromWindow.platform.recording.openWindow("main");
     fromWindow.start("main");
-    EXPECT_EQ(fromWindow.portal.pending.size(), 1u) << "a visible window may ask again";
+    ASSERT_EQ(fromWindow.portal.pending.size(), 1u) << "a visible window may ask again";
+    EXPECT_EQ(fromWindow.portal.parents, std::vector<std::string>{"test:main"})
+        << "the desktop's question does not belong to the window that asked";
 }
 
 TEST(DesktopCapture, AnAnswerForACaptureOvertakenMeanwhileIsDropped) {
