@@ -184,6 +184,14 @@ as_user "${app_env[@]}" "$APP_EXE" capture >"$APP_WORK/again.log" 2>&1 || fail "
 wait_for_screen_text 'refused' 30 || fail "a refused request showed no permission state"
 wait_for_screen_text 'GNOME' 5 || fail "the permission state says nothing for GNOME"
 [ "$(grep -c 'command get_screenshot ok' "$APP_LOG")" = 2 ] || fail "a refused request opened an overlay"
+# From a window of ours the desktop is asked again (the wlr portal answers without asking).
+main=$(as_user xdotool search --onlyvisible --name '^Vellumkite$' | head -1)
+[ -n "$main" ] || fail "the main window is not shown"
+as_user xdotool mousemove --window "$main" 113 564 click 1 # the sidebar's Capture button
+wait_for_log_count 'command get_screenshot ok' 4 30 || fail "a capture from the main window did not ask the desktop again"
+sleep 1
+as_user xdotool key Escape
+wait_for_log 'command close_overlay ok' 10 || fail "Escape did not leave the overlays"
 
 # 3. Allowed again, the command reaches the running instance: "the same area again" reads the
 # last region and copies it with no input event at all since the first capture's drag.
