@@ -21,7 +21,7 @@ session_cleanup() {
     kill -"$signal" $pids 2>/dev/null || true
     sleep 0.5
   done
-  rm -f "$portal_file"
+  for file in $(portal_files); do rm -f "$file"; done
   cleanup_app
 }
 trap 'session_cleanup' EXIT
@@ -41,9 +41,25 @@ fail() {
   exit 1
 }
 
-# xdg-desktop-portal-wlr has its screenshot written to this one file.
-portal_file=/tmp/out.png
-rm -f "$portal_file"
+# The files the portal's answers named, as the session bus carried them.
+portal_files() {
+  [ -f "$APP_WORK/portal-signals.log" ] || return 0
+  sed -n 's|.*string "file://\([^"]*\)".*|\1|p' "$APP_WORK/portal-signals.log" | sort -u
+}
+# portal_files_gone COUNT: the portal has answered COUNT times or more, and none of the files
+# it named is left.
+portal_files_gone() {
+  local answered
+  for _ in $(seq 50); do
+    answered=$(grep -c 'string "file://' "$APP_WORK/portal-signals.log" || true)
+    [ "$answered" -ge "$1" ] && break
+    sleep 0.1
+  done
+  [ "$answered" -ge "$1" ] || fail "the portal gave $answered answers, not $1"
+  for file in $(portal_files); do
+    [ ! -e "$file" ] || fail "the portal's picture stayed on disk: $file"
+  done
+}
 
 # The user's folders, and the programs it runs (the build folder may be out of its reach).
 chmod 755 "$APP_WORK"
@@ -108,6 +124,8 @@ portal_up() {
 }
 for _ in $(seq 100); do portal_up && break; sleep 0.2; done
 portal_up || { tail -5 "$APP_WORK"/portal*.log >&2; fail "the screenshot portal did not start"; }
+as_user dbus-monitor --session "type='signal',interface='org.freedesktop.portal.Request',member='Response'" \
+  >"$APP_WORK/portal-signals.log" 2>&1 &
 
 # permission yes|no: what the portal's permission store records for a program it knows by no
 # id, as it knows this one, started from a shell rather than from its desktop entry.
@@ -158,7 +176,7 @@ setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "${session_env[@]}
   "$APP_EXE" capture >>"$APP_LOG" 2>&1 &
 APP_PID=$!
 wait_for_log_count 'command get_screenshot ok' 2 60 || fail "vellumkite capture opened no overlay on each display over the portal's picture"
-[ ! -e "$portal_file" ] || fail "the portal's picture stayed on disk"
+portal_files_gone 1
 grep -q 'started outside its desktop entry' "$APP_LOG" ||
   fail "a start from a shell did not say that the portal knows it by no id"
 sleep 1
@@ -174,7 +192,7 @@ done
 grep -q 'Wayland Portal Heading' <<<"$clip" || fail "the Wayland clipboard holds: $clip"
 grep -q 'desktop took' <<<"$clip" || fail "the clipboard lacks the second line: $clip"
 [ "$(sql 'select count(*) from captures')" = 1 ] || fail "the capture was not kept in the timeline"
-[ ! -e "$portal_file" ] || fail "the portal's picture was left behind"
+portal_files_gone 1
 left=$(find "$APP_WORK/home/cache/com.vellumkite.app" "$APP_WORK/tmp" -name '*.png' ! -name 'screen-now.png' ! -path '*/tray/*' 2>/dev/null || true)
 [ -z "$left" ] || fail "pictures were left behind: $left"
 
@@ -211,7 +229,7 @@ for _ in $(seq 150); do
 done
 grep -q 'Wayland Portal Heading' <<<"$clip" || fail "a copy without a fresh input event did not reach Wayland: $clip"
 [ "$(sql 'select count(*) from captures')" = 2 ] || fail "the repeated capture was not kept"
-[ ! -e "$portal_file" ] || fail "the portal's picture stayed on disk"
+portal_files_gone 3
 # 4. The collect window opens where the user sees it: inside the first display.
 as_user "${app_env[@]}" "$APP_EXE" capture --collect >"$APP_WORK/again.log" 2>&1 ||
   fail "the collect start failed: $(cat "$APP_WORK/again.log")"
