@@ -16,6 +16,10 @@ packages=(
   xvfb xauth xdotool xclip imagemagick xcompmgr trayer openbox fonts-dejavu-core x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
   dbus-daemon  # the end-to-end checks give themselves a private session bus
+  # The Wayland check's headless session: the compositor with XWayland, the screenshot portal
+  # and what it needs, a screen grabber and the Wayland clipboard's reader.
+  sway xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  grim wl-clipboard libglib2.0-bin util-linux python3-gi
   tesseract-ocr python3
   openssl
   dpkg-dev file desktop-file-utils appstream

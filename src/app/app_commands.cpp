@@ -5,6 +5,7 @@
 #include "app/floating_windows.h"
 #include "app/main_window.h"
 #include "app/shortcuts.h"
+#include "capture/capture_commands.h"
 
 namespace vk {
 namespace {
@@ -44,8 +45,11 @@ void registerAppCommands(CommandRegistry& registry, AppHandle& app) {
                               fail("command show_panel: argument \"selection\" needs x and y "
                                    "from -100000 to 100000, and w and h from 0 to 100000"));
                       }
-                      return nothingOr(
-                          showPanel(app, r.args["captureId"].get<long long>(), *selection));
+                      // The overlay that asks is the one the selection was made on.
+                      const std::string overlay =
+                          overlayIndex(r.window) ? r.window : std::string("overlay");
+                      return nothingOr(showPanel(app, r.args["captureId"].get<long long>(),
+                                                 *selection, overlay));
                   }});
     registry.add({"open_collect", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
                       return nothingOr(openCollect(app));

@@ -28,11 +28,12 @@ Result<void> openNearTopRight(AppHandle& app, const std::string& label, double w
 
 }  // namespace
 
-Result<void> showPanel(AppHandle& app, long long captureId, const Selection& selection) {
+Result<void> showPanel(AppHandle& app, long long captureId, const Selection& selection,
+                       const std::string& overlayWindow) {
     WindowSystem& windows = app.platform.windows();
     std::optional<WindowGeometry> overlay;
-    if (windows.exists("overlay")) {
-        if (auto geometry = windows.geometry("overlay")) {
+    if (windows.exists(overlayWindow)) {
+        if (auto geometry = windows.geometry(overlayWindow)) {
             overlay = geometry.value();
         }
     }
@@ -45,7 +46,7 @@ Result<void> showPanel(AppHandle& app, long long captureId, const Selection& sel
         return created;
     }
     (void)windows.focus("panel");
-    windows.close("overlay");
+    closeOverlays(windows);
     return {};
 }
 

@@ -34,7 +34,9 @@ void registerOne(AppHandle& app, const std::string& action, const std::string& a
             collectAction(app);
         }
     };
-    if (auto added = app.platform.shortcuts().add(accelerator, onPress); !added) {
+    const std::string description = action == "capture" ? "Capture text" : "Collect session";
+    if (auto added = app.platform.shortcuts().addNamed(action, description, accelerator, onPress);
+        !added) {
         conflicts.push_back({action, accelerator, added.error()});
     }
 }

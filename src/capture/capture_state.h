@@ -1,7 +1,8 @@
 #pragma once
-// The one screenshot held between freezing the screen and cutting a region from it, and
-// the product's own windows taken off the screen for it.
-// Locked only to swap or copy the handle, never while pixels are encoded or read.
+// The screenshot held between freezing the screen and cutting a region from it: one
+// picture of the display under the pointer, or one per display where every display is
+// frozen at once; and the product's own windows taken off the screen for it. Locked only
+// to swap or copy the handles, never while pixels are encoded or read.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,20 +20,48 @@ class CaptureState {
 
     void hold(Image screenshot) { hold(std::make_shared<const Image>(std::move(screenshot))); }
     void hold(Held screenshot) {
-        std::lock_guard lock(mutex_);
-        held_ = std::move(screenshot);
+        std::vector<Held> held;
+        held.push_back(std::move(screenshot));
+        holdHandles(std::move(held));
     }
-    // The held screenshot, which stays held.
-    Held peek() const {
-        std::lock_guard lock(mutex_);
-        return held_;
+    // One picture per display, in the order of their overlays.
+    void holdEach(std::vector<Image> screenshots) {
+        std::vector<Held> held;
+        held.reserve(screenshots.size());
+        for (auto& screenshot : screenshots) {
+            held.push_back(std::make_shared<const Image>(std::move(screenshot)));
+        }
+        holdHandles(std::move(held));
     }
-    // The held screenshot; the state is empty afterwards.
-    Held take() {
+    void holdHandles(std::vector<Held> held) {
         std::lock_guard lock(mutex_);
-        return std::exchange(held_, nullptr);
+        held_ = std::move(held);
+    }
+    // The held screenshot of that display, which stays held.
+    Held peek(std::size_t display = 0) const {
+        std::lock_guard lock(mutex_);
+        return display < held_.size() ? held_[display] : nullptr;
+    }
+    // The held screenshot of that display; the state is empty afterwards, every display's.
+    Held take(std::size_t display = 0) {
+        std::vector<Held> held;
+        {
+            std::lock_guard lock(mutex_);
+            held = std::exchange(held_, {});
+        }
+        return display < held.size() ? std::move(held[display]) : nullptr;
     }
     void release() { (void)take(); }
+
+    // The display whose picture the last region was cut from; "the same area again" is on it.
+    void cutFrom(std::size_t display) {
+        std::lock_guard lock(mutex_);
+        lastDisplay_ = display;
+    }
+    std::size_t lastDisplay() const {
+        std::lock_guard lock(mutex_);
+        return lastDisplay_;
+    }
 
     // Every capture that starts takes the next number. A capture that waited for the screen
     // to settle goes on only while no later one has started.
@@ -58,9 +87,10 @@ class CaptureState {
 
   private:
     mutable std::mutex mutex_;
-    Held held_;
+    std::vector<Held> held_;
     std::vector<std::string> hidden_;
     std::uint64_t starts_ = 0;
+    std::size_t lastDisplay_ = 0;
 };
 
 }  // namespace vk

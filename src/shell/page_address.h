@@ -15,6 +15,10 @@ inline constexpr std::string_view kCommandPath = "/__command/";
 inline constexpr std::array<std::string_view, 7> kWindowLabels = {
     "collect", "documents", "engine", "main", "overlay", "panel", "reader"};
 
+// Where every display is frozen at once, each display beyond the first has an overlay of its
+// own: "overlay2" to "overlay16".
+inline constexpr int kMaxOverlays = 16;
+
 bool isWindowLabel(std::string_view label);
 
 // "index.html#/engine" -> "app://localhost/index.html#/engine"

@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 #include "shell/clipboard.h"
+#include "shell/desktop_screenshot.h"
 #include "shell/displays.h"
 #include "shell/executor.h"
 #include "shell/file_drops.h"
@@ -27,6 +28,10 @@ class Platform : public Executor {
     virtual Clipboard& clipboard() = 0;
     virtual const Displays& displays() const = 0;
     virtual const ScreenCapture& screen() const = 0;
+    // Where programs may not read the screen themselves (a Wayland session), the desktop's
+    // screenshot service, which pictures every display at once; none where screen() reads
+    // the display under the pointer.
+    virtual DesktopScreenshot* desktopScreenshot() { return nullptr; }
     virtual GlobalShortcuts& shortcuts() = 0;
     virtual UrlOpener& urlOpener() = 0;
     virtual LaunchAtLogin& launchAtLogin() = 0;

@@ -1,6 +1,7 @@
 #include "shell/shell_commands.h"
 
 #include "base/build_info.h"
+#include "base/invocation.h"
 #include "base/log.h"
 #include "shell/events.h"
 #include "shell/url_opener.h"
@@ -8,6 +9,16 @@
 namespace vk {
 
 using A = ArgType;
+
+namespace {
+
+// The command a user binds in the desktop's keyboard settings to start a capture.
+const std::string& captureCommand() {
+    static const std::string command = invocationOfThisProgram() + " capture";
+    return command;
+}
+
+}  // namespace
 
 void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
     registry.add({"shell:emit",
@@ -84,11 +95,13 @@ void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
                       return CommandOutput::json(enabled.value());
                   }});
     registry.add({"app_info", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
-                      return CommandResult(
-                          CommandOutput::json(Json{{"version", build::kVersion},
-                                                   {"os", app.platform.osWord()},
-                                                   {"session", app.platform.sessionWord()},
-                                                   {"logFile", app.folders.logFile().string()}}));
+                      return CommandResult(CommandOutput::json(
+                          Json{{"version", build::kVersion},
+                               {"os", app.platform.osWord()},
+                               {"session", app.platform.sessionWord()},
+                               {"captureCommand", captureCommand()},
+                               {"shortcutsByDesktop", app.platform.shortcuts().desktopBindsKeys()},
+                               {"logFile", app.folders.logFile().string()}}));
                   }});
     registry.add({"report_error",
                   {{"message", A::String}, {"stack", A::Any}},

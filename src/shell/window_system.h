@@ -83,6 +83,12 @@ class WindowSystem : public EventSink {
     virtual Result<void> unminimize(const std::string& label) = 0;
     virtual Result<void> focus(const std::string& label) = 0;
     virtual Result<WindowGeometry> geometry(const std::string& label) const = 0;
+    // How the desktop's services name the window when a dialog of theirs belongs to it
+    // ("x11:1a00007" under X11 and XWayland); empty for a window that is missing or hidden.
+    virtual std::string parentHandle(const std::string& label) const {
+        (void)label;
+        return {};
+    }
     virtual Result<void> setPosition(const std::string& label, LogicalPoint position) = 0;
     virtual Result<void> setSize(const std::string& label, LogicalSize size) = 0;
     // Hands the press of the primary button that is still held on the window to the window

@@ -2,8 +2,19 @@
 
 namespace vk {
 
-Json screenPermission() {
-    return "not_required";
+Json screenPermission(const DesktopScreenshot* service) {
+    if (service == nullptr) {
+        return "not_required";
+    }
+    switch (service->access()) {
+        case ScreenAccess::Granted:
+            return "granted";
+        case ScreenAccess::Denied:
+            return "denied";
+        case ScreenAccess::Unknown:
+            break;
+    }
+    return "unknown";
 }
 
 void openScreenSettings() {}

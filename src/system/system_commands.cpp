@@ -11,8 +11,9 @@ namespace vk {
 using A = ArgType;
 
 void registerSystemCommands(CommandRegistry& registry, AppHandle& app) {
-    registry.add({"screen_permission", {}, Runs::OnMainThread, [](const CommandRequest&) {
-                      return CommandResult(CommandOutput::json(screenPermission()));
+    registry.add({"screen_permission", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+                      return CommandResult(
+                          CommandOutput::json(screenPermission(app.platform.desktopScreenshot())));
                   }});
     registry.add({"open_screen_settings", {}, Runs::OnMainThread, [](const CommandRequest&) {
                       openScreenSettings();

@@ -24,11 +24,40 @@ namespace vk::testing {
 
 class FakeDisplays final : public Displays {
   public:
-    Result<std::vector<Display>> list() const override { return std::vector<Display>{display}; }
+    Result<std::vector<Display>> list() const override {
+        std::vector<Display> all{display};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }
     Result<std::optional<Display>> primary() const override { return std::optional(display); }
     Result<PhysicalPoint> pointer() const override { return PhysicalPoint{10, 10}; }
 
     Display display{"screen", {0, 0}, {64, 48}, 1, true};
+    std::vector<Display> others;  // listed after `display`
+};
+
+// A desktop portal that answers each request when the test says so, with the picture or
+// refusal it was given; the access it reports is a field.
+class FakeDesktopScreenshot final : public DesktopScreenshot {
+  public:
+    void take(const std::string& parentWindow, DesktopScreenshotDone done) override {
+        parents.push_back(parentWindow);
+        pending.push_back(std::move(done));
+    }
+    ScreenAccess access() const override { return recorded; }
+    std::string knownAs() const override { return id; }
+
+    // Answers the oldest request.
+    void answer(std::variant<Image, DesktopScreenshotError> picture) {
+        auto done = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(std::move(picture));
+    }
+
+    ScreenAccess recorded = ScreenAccess::Unknown;
+    std::string id = "com.vellumkite.app";
+    std::vector<std::string> parents;  // of each request, in order
+    std::vector<DesktopScreenshotDone> pending;
 };
 
 class FakeScreen final : public ScreenCapture {
@@ -194,6 +223,7 @@ class FakePlatform final : public Platform {
     Clipboard& clipboard() override { return clip; }
     const Displays& displays() const override { return screens; }
     const ScreenCapture& screen() const override { return shots; }
+    DesktopScreenshot* desktopScreenshot() override { return portal; }
     GlobalShortcuts& shortcuts() override { return keys; }
     UrlOpener& urlOpener() override { return browser; }
     LaunchAtLogin& launchAtLogin() override { return autostart; }
@@ -211,6 +241,7 @@ class FakePlatform final : public Platform {
     RecordingWindows recording;
     FakeDisplays screens;
     FakeScreen shots{recording};
+    FakeDesktopScreenshot* portal = nullptr;  // set: the desktop pictures every display at once
     RecordingTray trayIcon;
     NoClipboard clip;
     PressableShortcuts keys;

@@ -65,6 +65,10 @@ class RecordingWindows final : public WindowSystem {
         }
         return it->second;
     }
+    // Open windows are named by their label, as a desktop's service would name them.
+    std::string parentHandle(const std::string& label) const override {
+        return open.contains(label) ? "test:" + label : std::string();
+    }
     Result<void> setPosition(const std::string&, LogicalPoint) override { return {}; }
     Result<void> setSize(const std::string&, LogicalSize) override { return {}; }
     Result<void> startDragging(const std::string& label) override {

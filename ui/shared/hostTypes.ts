@@ -4,7 +4,7 @@
 
 export type OsWord = "linux" | "windows" | "macos";
 
-/** The desktop session: in a Wayland one, other programs' windows and keys are out of reach. */
+/** The desktop session: in a Wayland one, the screen is pictured by the desktop portal and other programs' keys are out of reach. */
 export type SessionWord = "x11" | "wayland";
 
 export interface AppInfo {
@@ -12,11 +12,16 @@ export interface AppInfo {
   os: OsWord;
   /** Absent from hosts that know one kind of session only. */
   session?: SessionWord;
+  /** True where the desktop binds the global shortcuts itself (its portal), asking in its own dialog. */
+  shortcutsByDesktop?: boolean;
+  /** The command that starts a capture in the running instance, e.g. "vellumkite capture". */
+  captureCommand?: string;
   /** Where the host writes its log, for the user to find; absent when it keeps none. */
   logFile?: string;
 }
 
-export type ScreenPermission = "not_required" | "granted" | "denied";
+/** "unknown": the desktop asks before reading the screen and has recorded no answer yet. */
+export type ScreenPermission = "not_required" | "granted" | "denied" | "unknown";
 
 export interface OcrBox {
   x: number;

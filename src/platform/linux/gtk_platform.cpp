@@ -7,11 +7,14 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include "base/log.h"
 #include "platform/linux/desktop_session.h"
 #include "platform/linux/gio_url_opener.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/portal_global_shortcuts.h"
+#include "platform/linux/portal_screenshot.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/linux/webview_windows.h"
 #include "platform/linux/x11_displays.h"
@@ -23,6 +26,22 @@
 
 namespace vk {
 namespace {
+
+// How long the portal may take to answer, its question to the user included.
+constexpr std::chrono::seconds kPortalAnswerLimit{60};
+
+std::unique_ptr<gtk::PortalScreenshot> makePortal() {
+    // The portal knows a program outside a sandbox by the unit its desktop's launcher
+    // started it in; started otherwise, it is known by another program's id or by none.
+    std::string seenAs = gtk::portalAppIdOfThisProcess();
+    if (seenAs != kAppIdentifier) {
+        log::error("started outside its desktop entry (" + std::string(kAppIdentifier) +
+                   ".desktop): the desktop portal knows this process as " +
+                   (seenAs.empty() ? std::string("no application") : "'" + seenAs + "'") +
+                   ", so the permission to read the screen is asked and kept for that");
+    }
+    return std::make_unique<gtk::PortalScreenshot>(std::move(seenAs), kPortalAnswerLimit);
+}
 
 class GtkPlatform final : public Platform {
   public:
@@ -59,7 +78,13 @@ class GtkPlatform final : public Platform {
     Clipboard& clipboard() override { return clipboard_; }
     const Displays& displays() const override { return displays_; }
     const ScreenCapture& screen() const override { return screen_; }
-    GlobalShortcuts& shortcuts() override { return shortcuts_; }
+    DesktopScreenshot* desktopScreenshot() override { return portal_.get(); }
+    GlobalShortcuts& shortcuts() override {
+        if (portalShortcuts_) {
+            return *portalShortcuts_;
+        }
+        return shortcuts_;
+    }
     UrlOpener& urlOpener() override { return urlOpener_; }
     LaunchAtLogin& launchAtLogin() override { return autostart_; }
     FileDrops& fileDrops() override { return windows_; }
@@ -100,6 +125,14 @@ class GtkPlatform final : public Platform {
     gtk::GioUrlOpener urlOpener_;
     gtk::XdgAutostart autostart_ = gtk::XdgAutostart::forThisProcess();
     bool wayland_ = gtk::isWaylandSession();
+    // In a Wayland session the screen is pictured by the desktop portal; X11 reads it itself.
+    std::unique_ptr<gtk::PortalScreenshot> portal_ = wayland_ ? makePortal() : nullptr;
+    // Where the desktop offers global shortcuts through its portal, they are bound there; an
+    // X11 key grab would see presses only while one of our windows is in front.
+    std::unique_ptr<gtk::PortalGlobalShortcuts> portalShortcuts_ =
+        wayland_ && gtk::portalOffersGlobalShortcuts()
+            ? std::make_unique<gtk::PortalGlobalShortcuts>()
+            : nullptr;
     int exitCode_ = 0;
     guint quitWatch_ = 0;
     int quitRead_ = -1;

@@ -2,7 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+
 #include <libsoup/soup.h>
+#include <cstdio>
 
 #include <optional>
 #include <utility>
@@ -506,6 +508,21 @@ Result<void> WebViewWindows::focus(const std::string& label) {
     }
     gtk_window_present(GTK_WINDOW(window->widget));
     return {};
+}
+
+std::string WebViewWindows::parentHandle(const std::string& label) const {
+    Window* window = find(label);
+    if (window == nullptr || !gtk_widget_get_visible(window->widget)) {
+        return {};
+    }
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+    if (gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow)) {
+        return {};
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "x11:%lx",
+                  static_cast<unsigned long>(gdk_x11_window_get_xid(gdkWindow)));
+    return text;
 }
 
 Result<WindowGeometry> WebViewWindows::geometry(const std::string& label) const {

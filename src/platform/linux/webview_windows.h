@@ -30,6 +30,7 @@ class WebViewWindows final : public WindowSystem, public FileDrops {
     Result<void> unminimize(const std::string& label) override;
     Result<void> focus(const std::string& label) override;
     Result<WindowGeometry> geometry(const std::string& label) const override;
+    std::string parentHandle(const std::string& label) const override;
     Result<void> setPosition(const std::string& label, LogicalPoint position) override;
     Result<void> setSize(const std::string& label, LogicalSize size) override;
     Result<void> startDragging(const std::string& label) override;

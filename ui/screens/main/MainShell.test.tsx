@@ -223,18 +223,12 @@ describe("Feedback form", () => {
 });
 
 describe("MainShell in a Wayland session", () => {
-  it.each([
-    { session: "wayland", shown: true },
-    { session: "x11", shown: false },
-    { session: undefined, shown: false },
-  ])("session $session: notice shown $shown", async ({ session, shown }) => {
-    fakeHost({ app_info: () => ({ version: "0.1.0", os: "linux", session }) });
+  it("no longer sends the user to an X11 session: capture works through the desktop portal", async () => {
+    fakeHost({ app_info: () => ({ version: "0.1.0", os: "linux", session: "wayland" }) });
     // The shortcut is read for app_info's system, so its answer has arrived once that is asked.
     const readShortcut = vi.fn(async () => "CmdOrCtrl+Shift+G");
     render(<MainShell initialRoute="timeline" timelineDeps={timelineDeps()} readShortcut={readShortcut} />);
     await waitFor(() => expect(readShortcut).toHaveBeenCalledWith("linux"));
-    const notice = screen.queryByRole("note");
-    expect(notice !== null).toBe(shown);
-    if (shown) expect(notice?.textContent).toContain("Log in with an X11 session");
+    expect(screen.queryByText(/X11 session/)).toBeNull();
   });
 });

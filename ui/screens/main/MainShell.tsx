@@ -16,8 +16,6 @@ import { SettingsPage } from "../settings/SettingsPage";
 import { TimelinePage } from "../timeline/TimelinePage";
 import type { TimelineDeps } from "../timeline/deps";
 import { Sidebar } from "./Sidebar";
-import { WaylandNotice, isLimitedSession } from "../shared/SessionNotice";
-import type { AppInfo } from "../../shared/hostTypes";
 
 interface Props {
   /** The route text the window was opened with. */
@@ -51,7 +49,6 @@ export function MainShell({
 }: Props) {
   const [shown, setShown] = useState<ShownRoute>(() => ({ ...mainRouteOf(initialRoute), visit: 0 }));
   const [os, setOs] = useState<string | null>(null);
-  const [session, setSession] = useState<AppInfo["session"]>(undefined);
   const [shortcut, setShortcut] = useState<string | null>(null);
   const [problem, setProblem] = useState<DatabaseProblem | null>(null);
   const readCount = useRef(0);
@@ -78,7 +75,6 @@ export function MainShell({
       .then((info) => {
         if (!live) return;
         setOs(info.os);
-        setSession(info.session);
       })
       .catch(() => live && setOs("windows"));
     return () => {
@@ -165,7 +161,6 @@ export function MainShell({
             <DatabaseProblemBanner problem={problem} />
           </div>
         )}
-        {isLimitedSession({ session }) && <WaylandNotice />}
         {content}
       </main>
       <ToastHost />

@@ -543,3 +543,37 @@ describe("privacy", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });
+
+describe("SettingsPage in a Wayland session", () => {
+  it("shows the exact commands to bind in the desktop's keyboard settings, each copied by its button", async () => {
+    const { commands, toast } = await show({
+      replies: {
+        app_info: () => ({ version: "0.4.2", os: "linux", session: "wayland", captureCommand: "'/opt/my build/vellumkite' capture" }),
+        "shell:clipboard_write_text": () => null,
+      },
+    });
+    const note = screen.getByRole("note");
+    expect([...note.querySelectorAll("code")].map((code) => code.textContent)).toEqual([
+      "'/opt/my build/vellumkite' capture",
+      "'/opt/my build/vellumkite' capture --collect",
+      "'/opt/my build/vellumkite' capture --repeat",
+    ]);
+    expect(note.textContent).toContain("GNOME: Settings, Keyboard");
+    expect(note.textContent).toContain("KDE Plasma: System Settings, Shortcuts");
+    fireEvent.click(within(note).getByRole("button", { name: "Copy the command for Collect session" }));
+    await waitFor(() => expect(commands("shell:clipboard_write_text")).toEqual([{ text: "'/opt/my build/vellumkite' capture --collect" }]));
+    await waitFor(() => expect(toast).toHaveBeenCalledWith("Command copied"));
+  });
+
+  it("where the desktop binds the shortcuts itself, says it may ask in its own window instead of listing commands", async () => {
+    await show({ replies: { app_info: () => ({ version: "0.4.2", os: "linux", session: "wayland", shortcutsByDesktop: true, captureCommand: "vellumkite capture" }) } });
+    const note = screen.getByRole("note");
+    expect(note.textContent).toContain("it may ask you to confirm the keys in a window of its own");
+    expect(note.querySelector("code")).toBeNull();
+  });
+
+  it("says nothing of commands in an X11 session, where the shortcuts work", async () => {
+    await show({ replies: { app_info: () => ({ version: "0.4.2", os: "linux", session: "x11", captureCommand: "vellumkite capture" }) } });
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+});

@@ -15,7 +15,7 @@ import { hostSettingsDeps, type SettingsDeps } from "./deps";
 import { PrivacySheet } from "./PrivacySheet";
 import { downloadBusy, downloadPercent, SettingsController, type SettingsState, type ShortcutAction } from "./settingsController";
 import { ShortcutRecorder } from "./ShortcutRecorder";
-import { WAYLAND_SHORTCUTS_NOTE, isLimitedSession } from "../shared/SessionNotice";
+import { CaptureCommandsNote, DESKTOP_SHORTCUTS_NOTE, desktopBindsShortcuts, isLimitedSession } from "../shared/SessionNotice";
 import "./settings.css";
 
 interface Props {
@@ -130,7 +130,14 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
           />
         </Row>
       </Group>
-      {isLimitedSession(state.app) && <p className="hint settings-session-note">{WAYLAND_SHORTCUTS_NOTE}</p>}
+      {desktopBindsShortcuts(state.app) && (
+        <p className="hint settings-session-note" role="note">
+          {DESKTOP_SHORTCUTS_NOTE}
+        </p>
+      )}
+      {isLimitedSession(state.app) && (
+        <CaptureCommandsNote base={state.app?.captureCommand} copy={(command) => void controller.copyCommand(command)} />
+      )}
 
       <Group title="Copying">
         <Row label="Copy new captures as" hint={outputFormat(settings.defaultFormat).description}>

@@ -1,7 +1,8 @@
 // What the settings page needs from outside itself: the host's commands, the window's
-// database, the change events, the model's progress, toasts, the clock and the product's
-// web address. The page uses the real ones; tests pass their own.
+// database, the change events, the model's progress, toasts, the clock, the clipboard and
+// the product's web address. The page uses the real ones; tests pass their own.
 import { emitChange, type ChangeEvent } from "../../bridge/changes";
+import { hostClipboard } from "../../bridge/clipboard";
 import { host, onModelProgress } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
 import { openDatabase } from "../../bridge/hostDatabase";
@@ -37,6 +38,8 @@ export interface SettingsDeps {
   webAddress: string;
   /** Passes a failure nobody expected on to error reporting. */
   report: (reason: unknown) => void;
+  /** Puts plain text on the system clipboard (the capture commands). */
+  copyText: (text: string) => Promise<unknown>;
 }
 
 export const hostSettingsDeps: SettingsDeps = {
@@ -48,4 +51,5 @@ export const hostSettingsDeps: SettingsDeps = {
   now: () => Date.now(),
   webAddress: typeof __VELLUMKITE_WEB_ADDRESS__ === "string" ? __VELLUMKITE_WEB_ADDRESS__ : "",
   report: reportError,
+  copyText: (text) => hostClipboard.writeText(text),
 };

@@ -250,6 +250,16 @@ export class SettingsController {
     return next;
   }
 
+  /** Puts a capture command on the clipboard, for the desktop's keyboard settings. */
+  async copyCommand(command: string): Promise<void> {
+    try {
+      await this.deps.copyText(command);
+      this.deps.toast("Command copied");
+    } catch (failure) {
+      this.deps.toast(`Couldn't copy the command: ${errorText(failure)}`, { tone: "err" });
+    }
+  }
+
   // ---------- Copying and cleaning ----------
 
   chooseFormat(format: FormatId): Promise<void> {

@@ -7,7 +7,7 @@ import { block, part } from "../../structuring/testing";
 import { saveCapture } from "../../store/captures";
 import { readSetting, writeSetting } from "../../store/settings";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
-import { PERMISSION_POLL_MS, WelcomeScreen } from "./WelcomeScreen";
+import { DESKTOP_ASKS_TEXT, DESKTOP_REFUSED_TEXT, PERMISSION_POLL_MS, WelcomeScreen } from "./WelcomeScreen";
 import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
 
 const SIZE = 2_497_281_120;
@@ -32,6 +32,8 @@ function fakeHost({ model = async () => status("missing"), download, permission 
           return download();
         case "screen_permission":
           return permission();
+        case "start_capture":
+          return null;
         case "app_info":
           return { version: "0.1.0", os: "linux" };
         default:
@@ -186,5 +188,25 @@ describe("WelcomeScreen", () => {
     await settle();
     await act(async () => vi.advanceTimersByTime(PERMISSION_POLL_MS * 3));
     expect(asked()).toBe(3);
+  });
+
+  // A Wayland desktop's portal: the step shows what it recorded, and asking goes through a
+  // capture started from this visible window, the only kind of request the desktop asks about.
+  it.each([
+    { answer: "unknown" as const, text: DESKTOP_ASKS_TEXT, button: "Ask now" },
+    { answer: "denied" as const, text: DESKTOP_REFUSED_TEXT, button: "Ask again" },
+  ])("a $answer permission says what to do and asks from this window", async ({ answer, text, button }) => {
+    const { calls } = await show({ permission: () => answer });
+    const shown = await screen.findByRole("heading", { name: "Allow screen capture" });
+    expect(shown).toBeTruthy();
+    expect(step("Allow screen capture").textContent).toContain(text);
+    fireEvent.click(within(step("Allow screen capture")).getByRole("button", { name: button }));
+    await waitFor(() => expect(calls).toContain("start_capture"));
+  });
+
+  it("shows no permission step where the system never asks", async () => {
+    await show({ permission: () => "not_required" });
+    await screen.findByRole("heading", { name: "Welcome to Vellumkite" });
+    expect(screen.queryByRole("heading", { name: "Allow screen capture" })).toBeNull();
   });
 });

@@ -17,6 +17,15 @@ import { readSettings, writeSetting } from "../../store/settings";
 import { gigabytes } from "../shared/gigabytes";
 import "./welcome.css";
 
+/** A Wayland desktop's portal, which has no answer recorded yet for Vellumkite. */
+export const DESKTOP_ASKS_TEXT =
+  "Your desktop asks once before an app may read the screen. Your first capture brings up its question; allow Vellumkite there, or ask now.";
+/** The portal recorded a refusal: what happened and what to do on GNOME and on KDE Plasma. */
+export const DESKTOP_REFUSED_TEXT =
+  "Your desktop refused to let Vellumkite read the screen, and refuses every capture until you change that. " +
+  "On GNOME, open Settings, Apps, Vellumkite and turn on Screenshots; on KDE Plasma, open System Settings, Applications, Vellumkite " +
+  "and allow screenshots. Then come back here or ask again.";
+
 /** How often a denied screen permission is asked again. */
 export const PERMISSION_POLL_MS = 1500;
 
@@ -126,9 +135,10 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
     };
   }, [open, checkFirstEntry, refreshModel]);
 
-  // Systems that ask before an app may see the screen: ask again until the answer changes.
+  // Systems that ask before an app may see the screen: ask again until the answer changes
+  // (a desktop that has recorded nothing yet answers once the user allows or refuses).
   useEffect(() => {
-    if (permission !== "denied") return;
+    if (permission !== "denied" && permission !== "unknown") return;
     const timer = setInterval(() => {
       host
         .screenPermission()
@@ -171,7 +181,10 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
   const complete = ready && hasCapture;
   const verifying = progress?.phase === "verifying";
   const showBar = !ready && (downloading || progress !== null);
-  const permissionStep = permission === "denied" || permission === "granted";
+  const permissionStep = permission === "denied" || permission === "granted" || permission === "unknown";
+  // The desktop asks (or refuses) in answer to a capture started from this visible window.
+  const askDesktop = () =>
+    void host.startCapture("single").catch((failure: unknown) => showToast(errorText(failure), { tone: "err" }));
 
   return (
     <div className="welcome" data-drag-region="">
@@ -222,6 +235,22 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
             <Step number={2} title="Allow screen capture" done={permission === "granted"} active={false}>
               {permission === "granted" ? (
                 <p>Vellumkite may read your screen.</p>
+              ) : os === "linux" && permission === "unknown" ? (
+                <>
+                  <p>{DESKTOP_ASKS_TEXT}</p>
+                  <button type="button" className="btn" onClick={askDesktop}>
+                    <Icon name="capture" />
+                    Ask now
+                  </button>
+                </>
+              ) : os === "linux" ? (
+                <>
+                  <p>{DESKTOP_REFUSED_TEXT}</p>
+                  <button type="button" className="btn" onClick={askDesktop}>
+                    <Icon name="capture" />
+                    Ask again
+                  </button>
+                </>
               ) : (
                 <>
                   <p>Your system asks before an app may see the screen. Allow Vellumkite in the screen settings, then come back here.</p>
