@@ -12,6 +12,7 @@
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/pixbuf_pictures.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/linux/webview_windows.h"
 #include "platform/linux/x11_displays.h"
@@ -63,6 +64,7 @@ class GtkPlatform final : public Platform {
     UrlOpener& urlOpener() override { return urlOpener_; }
     LaunchAtLogin& launchAtLogin() override { return autostart_; }
     FileDrops& fileDrops() override { return windows_; }
+    const PictureDecoder& pictures() const override { return pictures_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
     void runInBackground(Task task, Lane lane) override { lanes_.run(std::move(task), lane); }
@@ -99,6 +101,7 @@ class GtkPlatform final : public Platform {
     gtk::X11GlobalShortcuts shortcuts_;
     gtk::GioUrlOpener urlOpener_;
     gtk::XdgAutostart autostart_ = gtk::XdgAutostart::forThisProcess();
+    gtk::PixbufPictures pictures_;
     bool wayland_ = gtk::isWaylandSession();
     int exitCode_ = 0;
     guint quitWatch_ = 0;

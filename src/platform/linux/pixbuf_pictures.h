@@ -1,0 +1,13 @@
+#pragma once
+// Picture files decoded by gdk-pixbuf: PNG and JPEG, EXIF orientation applied.
+#include "shell/picture_decoder.h"
+
+namespace vk::gtk {
+
+class PixbufPictures final : public PictureDecoder {
+  public:
+    Result<Image> decode(std::span<const std::uint8_t> data,
+                         std::uint64_t maxPixels) const override;
+};
+
+}  // namespace vk::gtk
