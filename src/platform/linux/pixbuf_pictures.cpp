@@ -74,6 +74,19 @@ Result<Image> PixbufPictures::decode(std::span<const std::uint8_t> data,
     if (data.empty()) {
         return Error{"the file is empty"};
     }
+    // PNG through libpng, which refuses a file cut short where gdk-pixbuf hands back the
+    // rows it got; PNG has no orientation tag that screenshots use.
+    if (hasPngSignature(data)) {
+        auto size = readPngSize(data);
+        if (!size) {
+            return Error{size.error()};
+        }
+        if (std::uint64_t{size.value().width} * size.value().height > maxPixels) {
+            return Error{"the picture is too large (" + std::to_string(size.value().width) + " x " +
+                         std::to_string(size.value().height) + " pixels)"};
+        }
+        return decodePng(data);
+    }
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     SizeCheck check{maxPixels, {}};
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &check);

@@ -1,5 +1,6 @@
 #pragma once
-// Picture files decoded by gdk-pixbuf: PNG and JPEG, EXIF orientation applied.
+// Picture files decoded upright: PNG through the base codec, JPEG (and the other formats
+// gdk-pixbuf knows) through gdk-pixbuf with the EXIF orientation applied.
 #include "shell/picture_decoder.h"
 
 namespace vk::gtk {

@@ -159,6 +159,7 @@ export class DocumentsController {
         model: { id: model.id, version: model.version },
         run: this.deps.runModel,
         recognisePage: this.deps.recognisePage ?? undefined,
+        recognisePicture: this.deps.recognisePicture ?? undefined,
         signal: handle,
         onProgress: (stage) => {
           const working = this.state.working;

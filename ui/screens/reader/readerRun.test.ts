@@ -31,6 +31,7 @@ function reader(name: string, text: string, format: string, state: "ready" | "mi
     readDocument,
     runModel: paragraphModel,
     recognisePage: null,
+    recognisePicture: null,
     now: () => 0,
   };
   return { deps, finished, progress };

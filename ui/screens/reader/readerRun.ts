@@ -8,6 +8,7 @@ import {
   tooLargeError,
   type DocumentProgress,
   type PageRecogniser,
+  type PictureRecogniser,
   type ReadDocumentOptions,
 } from "../../documents";
 import { isFormatId } from "../../render/formats";
@@ -22,6 +23,8 @@ export interface ReaderDeps {
   runModel: ModelRunner;
   /** Reads PDF pages that are images of text: the host's `ocr_image`; none where there is no recogniser. */
   recognisePage: PageRecogniser | null;
+  /** Reads picture files: the host's `ocr_picture`; none where there is no recogniser. */
+  recognisePicture: PictureRecogniser | null;
   /** Milliseconds since some fixed moment, for the elapsed time on progress lines. */
   now: () => number;
 }
@@ -31,6 +34,7 @@ export const hostReaderDeps: ReaderDeps = {
   readDocument,
   runModel: host.runLlama,
   recognisePage: host.ocrImage,
+  recognisePicture: host.ocrPicture,
   now: () => Date.now(),
 };
 
@@ -66,6 +70,7 @@ export async function runReader(deps: ReaderDeps = hostReaderDeps): Promise<void
         model: { id: model.id, version: model.version },
         run: deps.runModel,
         recognisePage: deps.recognisePage ?? undefined,
+        recognisePicture: deps.recognisePicture ?? undefined,
         onProgress: (progress) => void deps.host.readJobProgress(progressLine(progress, deps.now() - began)).catch(() => undefined),
       });
       const format = isFormatId(job.format) ? job.format : "plain";

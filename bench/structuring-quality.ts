@@ -1,0 +1,237 @@
+// Runs the product's structuring (its request builder, its validation and its attempts) on
+// the block corpus with a real model and scores the blocks against the markup's truth.
+// Each model answer is kept in a cache keyed by the model file and the exact request, so a
+// rerun only asks what changed. bench/structuring-quality.sh is the usual way in.
+//
+// Run from the ui folder:
+//   npx vite-node ../bench/structuring-quality.ts -- CORPUS MODEL.gguf NAME SOURCE CACHE OUT.json
+// SOURCE is "truth" (the markup's lines and boxes) or "ocr" (CACHE/ocr/CASE.json, the
+// product's recognition of CASE.png). LLAMA_BIN names the inference program, THREADS its
+// thread count (2), SHARD "i/n" takes every n-th case from the i-th.
+import { createHash } from "node:crypto";
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { Block, InputLine, OcrLine } from "../ui/shared/types";
+import { blockText } from "../ui/structuring/blockContent";
+import { StructureError } from "../ui/structuring/errors";
+import { toInputLines } from "../ui/structuring/inputLines";
+import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelRequest";
+import { structureLines, type AnswerFunction } from "../ui/structuring/structureLines";
+import { structureRequest } from "../ui/structuring/structureRequest";
+import { toBlockLine } from "../ui/structuring/resolveBlocks";
+import { validateStructure } from "../ui/structuring/validateStructure";
+
+interface TruthBlock {
+  type: Block["type"];
+  level?: 1 | 2 | 3;
+  ordered?: boolean;
+  lineIds: number[];
+  rows?: number[][];
+}
+
+interface TruthCase {
+  name: string;
+  class: string;
+  lines: { text: string; box: { x: number; y: number; w: number; h: number } }[];
+  blocks: TruthBlock[];
+  dropped: number[];
+}
+
+interface Timing {
+  wall: number;
+  load: number | null;
+  prompt: number | null;
+  answer: number | null;
+  promptTokens: number | null;
+  answerTokens: number | null;
+}
+
+interface CachedAnswer {
+  output: string;
+  exitCode: number;
+  timing: Timing;
+}
+
+const [corpus, modelPath, modelName, source, cacheRoot, outPath] = process.argv.slice(2).filter((a) => a !== "--");
+if (!outPath || (source !== "truth" && source !== "ocr")) {
+  throw new Error("usage: structuring-quality.ts CORPUS MODEL.gguf NAME truth|ocr CACHE OUT.json");
+}
+const llamaBin = process.env.LLAMA_BIN ?? "llama-completion";
+const threads = process.env.THREADS ?? "2";
+const [shardIndex, shardCount] = (process.env.SHARD ?? "0/1").split("/").map(Number);
+
+// The model file named by its size and modification time: enough to tell two files apart
+// here without hashing gigabytes on every run.
+const modelStat = statSync(modelPath);
+const modelIdentity = `${modelName}:${modelStat.size}:${modelStat.mtimeMs}`;
+const answerFolder = join(cacheRoot, "answers", modelName);
+mkdirSync(answerFolder, { recursive: true });
+
+function milliseconds(log: string, label: string): { ms: number; count: number } | null {
+  const found = new RegExp(`common_perf_print:\\s+${label}\\s*=\\s*([0-9.]+) ms(?: /\\s*([0-9]+))?`).exec(log);
+  return found ? { ms: Number(found[1]), count: Number(found[2] ?? 0) } : null;
+}
+
+/** One request through the inference program, from the cache when it was asked before. */
+function runModel(request: ModelRequest): CachedAnswer {
+  const key = createHash("sha256")
+    .update(JSON.stringify([modelIdentity, request.prompt, request.schema, request.args]))
+    .digest("hex");
+  const cached = join(answerFolder, `${key}.json`);
+  if (existsSync(cached)) return JSON.parse(readFileSync(cached, "utf8")) as CachedAnswer;
+  const work = join(cacheRoot, "work", `${process.pid}`);
+  mkdirSync(work, { recursive: true });
+  writeFileSync(join(work, "prompt.txt"), request.prompt);
+  writeFileSync(join(work, "schema.json"), request.schema);
+  const started = performance.now();
+  const ran = spawnSync(
+    llamaBin,
+    ["-m", modelPath, "-f", join(work, "prompt.txt"), "-jf", join(work, "schema.json"), ...request.args, "--repack", "-t", threads],
+    { encoding: "utf8", maxBuffer: 64 * 1024 * 1024, timeout: 900_000 },
+  );
+  const wall = (performance.now() - started) / 1000;
+  const log = ran.stderr ?? "";
+  const load = milliseconds(log, "load time");
+  const prompt = milliseconds(log, "prompt eval time");
+  const answer = milliseconds(log, "eval time");
+  const result: CachedAnswer = {
+    output: ran.stdout ?? "",
+    exitCode: ran.status ?? -1,
+    timing: {
+      wall,
+      // llama.cpp's "load time" runs to the end of the prompt; the load alone is the rest.
+      load: load && prompt ? (load.ms - prompt.ms) / 1000 : null,
+      prompt: prompt ? prompt.ms / 1000 : null,
+      answer: answer ? answer.ms / 1000 : null,
+      promptTokens: prompt ? prompt.count : null,
+      answerTokens: answer ? answer.count : null,
+    },
+  };
+  if (result.exitCode === 0) writeFileSync(cached, JSON.stringify(result));
+  return result;
+}
+
+/** 1 - edit distance / longer length, on code points. */
+function similarity(a: string, b: string): number {
+  const x = [...a];
+  const y = [...b];
+  if (x.length === 0 && y.length === 0) return 1;
+  return 1 - editDistance(x, y) / Math.max(x.length, y.length);
+}
+
+function editDistance(x: readonly string[], y: readonly string[]): number {
+  let previous = Array.from({ length: y.length + 1 }, (_, j) => j);
+  for (let i = 1; i <= x.length; i++) {
+    const current = [i];
+    for (let j = 1; j <= y.length; j++) {
+      current[j] = Math.min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (x[i - 1] === y[j - 1] ? 0 : 1));
+    }
+    previous = current;
+  }
+  return previous[y.length];
+}
+
+function truthBlocks(truth: TruthCase): Block[] {
+  const inputs = truth.lines.map((line, id) => ({ id, text: line.text, box: line.box, confidence: null }));
+  return truth.blocks.map((block) => {
+    const lines = block.lineIds.map((id) => toBlockLine(inputs[id]));
+    const made: Block = { type: block.type, lines };
+    if (block.level) made.level = block.level;
+    if (block.ordered !== undefined) made.ordered = block.ordered;
+    if (block.rows) made.rows = block.rows.map((row) => row.map((id) => toBlockLine(inputs[id])));
+    return made;
+  });
+}
+
+function sameShape(out: Block, truth: Block): boolean {
+  if (out.type !== truth.type) return false;
+  if (out.type === "heading" && out.level !== truth.level) return false;
+  if (out.type === "list" && Boolean(out.ordered) !== Boolean(truth.ordered)) return false;
+  if (out.type === "table") {
+    const a = out.rows ?? [];
+    const b = truth.rows ?? [];
+    if (a.length !== b.length || a.some((row, i) => row.length !== b[i].length)) return false;
+  }
+  return true;
+}
+
+/** Output blocks matched to true blocks, each true block at most once: which of each found a partner. */
+function matchBlocks(out: readonly Block[], truth: readonly Block[]): { out: boolean[]; truth: boolean[] } {
+  const used = truth.map(() => false);
+  const found = out.map((block) => {
+    const text = blockText(block);
+    const index = truth.findIndex((candidate, i) => !used[i] && sameShape(block, candidate) && similarity(text, blockText(candidate)) >= 0.9);
+    if (index < 0) return false;
+    used[index] = true;
+    return true;
+  });
+  return { out: found, truth: used };
+}
+
+function inputLinesFor(truth: TruthCase): InputLine[] {
+  if (source === "truth") {
+    return truth.lines.map((line, id) => ({ id, text: line.text, box: line.box, confidence: null }));
+  }
+  const recognised = JSON.parse(readFileSync(join(cacheRoot, "ocr", `${truth.name}.json`), "utf8")) as OcrLine[];
+  return toInputLines(recognised);
+}
+
+const cases = readdirSync(corpus)
+  .filter((name) => name.endsWith(".blocks.json"))
+  .sort()
+  .filter((_, i) => i % shardCount === shardIndex)
+  .map((name) => JSON.parse(readFileSync(join(corpus, name), "utf8")) as TruthCase);
+
+const results = [];
+for (const truth of cases) {
+  const lines = inputLinesFor(truth);
+  const attempts: { valid: boolean; error: string | null; timing: Timing }[] = [];
+  const answer: AnswerFunction = (asked) => {
+    const ran = runModel(structureRequest(asked));
+    attempts.push({ valid: false, error: null, timing: ran.timing });
+    if (ran.exitCode !== 0) throw new Error(`inference program exited with ${ran.exitCode}`);
+    return stripEndOfText(ran.output);
+  };
+  let blocks: Block[] = [];
+  let failure: string | null = null;
+  const recordError = (error: unknown) => {
+    const last = attempts[attempts.length - 1];
+    if (last && last.error === null) last.error = error instanceof StructureError ? `${error.code}: ${error.message}` : String(error);
+  };
+  try {
+    const part = await structureLines(lines, async (asked) => {
+      const text = await answer(asked);
+      // The attempt's own verdict, recorded before structureLines decides.
+      try {
+        validateStructure(asked, text);
+        attempts[attempts.length - 1].valid = true;
+      } catch (error) {
+        recordError(error);
+      }
+      return text;
+    }, { os: "linux", modelId: modelName, modelVersion: "bench", capturedAt: new Date(0) });
+    blocks = part.blocks;
+  } catch (error) {
+    failure = String((error as { cause?: unknown }).cause ?? error);
+  }
+  const expected = truthBlocks(truth);
+  const matched = matchBlocks(blocks, expected);
+  const outText = blocks.map(blockText).join("\n");
+  const trueText = expected.map(blockText).join("\n");
+  const cer = editDistance([...trueText], [...outText]) / Math.max(1, [...trueText].length);
+  results.push({
+    name: truth.name,
+    class: truth.class,
+    lines: lines.length,
+    validAt: attempts.findIndex((a) => a.valid) + 1 || null,
+    attempts,
+    failure,
+    cer,
+    outBlocks: blocks.map((b, i) => ({ type: b.type, level: b.level, ordered: b.ordered, lines: b.lines.length, matched: matched.out[i] })),
+    trueBlocks: expected.map((b) => b.type),
+    trueMatched: matched.truth,
+  });
+  process.stderr.write(`${modelName} ${source} ${truth.name}: ${failure ? "failed" : `valid at ${attempts.findIndex((a) => a.valid) + 1}`}\n`);
+}
+writeFileSync(outPath, JSON.stringify({ model: modelName, source, results }, null, 1));
