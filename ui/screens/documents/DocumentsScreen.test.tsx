@@ -82,7 +82,7 @@ describe("documents window", () => {
   it("reads a dropped Markdown file, saves it as a document entry and copies it in the default format", async () => {
     const { db, board, changes, drop } = await showWindow();
     expect(screen.getByText("Drop a document")).toBeTruthy();
-    expect(screen.getByText(KINDS_LIST).textContent).toBe("PDF, Word, PowerPoint, Markdown, Plain text or Rich text");
+    expect(screen.getByText(KINDS_LIST).textContent).toBe("PDF, Word, PowerPoint, Markdown, Plain text, Rich text or Picture");
     drop(file("notes.md", "# Plan\n\n- one\n- two\n"), file("second.md", "# Ignored"));
     await screen.findByText("Copied as Markdown");
     expect(board.writes).toEqual(["# Plan\n\n- one\n- two"]);
@@ -212,7 +212,7 @@ describe("documents window", () => {
     fireEvent.dragLeave(root);
     expect(root.classList.contains("is-over")).toBe(false);
     const input = screen.getByTestId("document-chooser") as HTMLInputElement;
-    expect(input.accept).toBe(".pdf,.docx,.pptx,.md,.markdown,.txt,.text,.rtf");
+    expect(input.accept).toBe(".pdf,.docx,.pptx,.md,.markdown,.txt,.text,.rtf,.png,.jpg,.jpeg");
     // jsdom's File has no arrayBuffer(); the webview's has.
     const chosen = Object.assign(new File(["# Chosen"], "chosen.md"), { arrayBuffer: file("x", "# Chosen").arrayBuffer });
     fireEvent.change(input, { target: { files: [chosen] } });
