@@ -1,4 +1,4 @@
-// Runs the product's structuring (its request builder, its validation and its attempts) on
+// Runs the product's structuring of a capture (its requests, validation and attempts) on
 // the block corpus with a real model and scores the blocks against the markup's truth.
 // Each model answer is kept in a cache keyed by the model file and the exact request, so a
 // rerun only asks what changed. bench/structuring-quality.sh is the usual way in.
@@ -17,8 +17,7 @@ import { blockText } from "../ui/structuring/blockContent";
 import { StructureError } from "../ui/structuring/errors";
 import { toInputLines } from "../ui/structuring/inputLines";
 import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelRequest";
-import { structureLines, type AnswerFunction } from "../ui/structuring/structureLines";
-import { structureRequest } from "../ui/structuring/structureRequest";
+import { structureCapture } from "../ui/structuring/structureLines";
 import { toBlockLine } from "../ui/structuring/resolveBlocks";
 import { validateStructure } from "../ui/structuring/validateStructure";
 
@@ -187,31 +186,27 @@ const results = [];
 for (const truth of cases) {
   const lines = inputLinesFor(truth);
   const attempts: { valid: boolean; error: string | null; timing: Timing }[] = [];
-  const answer: AnswerFunction = (asked) => {
-    const ran = runModel(structureRequest(asked));
-    attempts.push({ valid: false, error: null, timing: ran.timing });
-    if (ran.exitCode !== 0) throw new Error(`inference program exited with ${ran.exitCode}`);
-    return stripEndOfText(ran.output);
+  // The product's capture path; each request's own verdict is recorded on the way.
+  const run = async (request: ModelRequest): Promise<string> => {
+    const ran = runModel(request);
+    const record = { valid: false, error: null as string | null, timing: ran.timing };
+    attempts.push(record);
+    if (ran.exitCode !== 0) {
+      record.error = `runner: inference program exited with ${ran.exitCode}`;
+      throw new Error(record.error);
+    }
+    try {
+      validateStructure(lines, stripEndOfText(ran.output));
+      record.valid = true;
+    } catch (error) {
+      record.error = error instanceof StructureError ? `${error.code}: ${error.message}` : String(error);
+    }
+    return ran.output;
   };
   let blocks: Block[] = [];
   let failure: string | null = null;
-  const recordError = (error: unknown) => {
-    const last = attempts[attempts.length - 1];
-    if (last && last.error === null) last.error = error instanceof StructureError ? `${error.code}: ${error.message}` : String(error);
-  };
   try {
-    const part = await structureLines(lines, async (asked) => {
-      const text = await answer(asked);
-      // The attempt's own verdict, recorded before structureLines decides.
-      try {
-        validateStructure(asked, text);
-        attempts[attempts.length - 1].valid = true;
-      } catch (error) {
-        recordError(error);
-      }
-      return text;
-    }, { os: "linux", modelId: modelName, modelVersion: "bench", capturedAt: new Date(0) });
-    blocks = part.blocks;
+    blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
   } catch (error) {
     failure = String((error as { cause?: unknown }).cause ?? error);
   }

@@ -88,18 +88,19 @@ describe("buildStructurePrompt", () => {
 describe("structureRequest", () => {
   const lines = [lineAt(3, "One", 0, 0, 0.1), lineAt(5, "Two", 0, 0.2, 0.1)];
 
-  it("constrains the answer to the given ids with a compact schema", () => {
+  it("constrains the answer to the given ids with a compact schema, every list bounded by the line count", () => {
     const lineId = '{"type":"integer","enum":[3,5]}';
+    const ids = `{"type":"array","items":${lineId},"minItems":1,"maxItems":2}`;
     expect(structureRequest(lines).schema).toBe(
       '{"type":"object","properties":{' +
         '"blocks":{"type":"array","items":{"type":"object","properties":{' +
         '"type":{"enum":["heading","paragraph","list","table","code","caption"]},' +
         '"level":{"enum":[1,2,3]},"ordered":{"type":"boolean"},' +
-        `"lineIds":{"type":"array","items":${lineId}},` +
-        `"rows":{"type":"array","items":{"type":"array","items":${lineId}}}},` +
-        '"required":["type","lineIds"]}},' +
-        `"dropped":{"type":"array","items":{"type":"object","properties":{"lineId":${lineId},"reason":{"type":"string"}},` +
-        '"required":["lineId","reason"]}}},"required":["blocks","dropped"]}',
+        `"lineIds":${ids},` +
+        `"rows":{"type":"array","items":${ids},"maxItems":2}},` +
+        '"required":["type","lineIds"]},"maxItems":2},' +
+        `"dropped":{"type":"array","items":{"type":"object","properties":{"lineId":${lineId},"reason":{"type":"string","maxLength":40}},` +
+        '"required":["lineId","reason"]},"maxItems":2}},"required":["blocks","dropped"]}',
     );
   });
 
