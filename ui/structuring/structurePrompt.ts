@@ -38,6 +38,19 @@ const EXAMPLE_ANSWER =
   '{"type":"code","lineIds":[11,12]},{"type":"paragraph","lineIds":[13]}],' +
   '"dropped":[{"lineId":14,"reason":"page number"}]}';
 
+// A second, short example of another shape: with only one example, small models copy its
+// sequence of blocks onto any input.
+const SHORT_EXAMPLE_LINES: readonly ExampleLine[] = [
+  { id: 0, x: 0.1, y: 0.1, h: 0.08, text: "Sign in" },
+  { id: 1, x: 0.1, y: 0.3, h: 0.05, text: "Enter the code we sent to" },
+  { id: 2, x: 0.1, y: 0.38, h: 0.05, text: "your phone." },
+  { id: 3, x: 0.7, y: 0.85, h: 0.05, text: "Cancel" },
+];
+
+const SHORT_EXAMPLE_ANSWER =
+  '{"blocks":[{"type":"heading","level":2,"lineIds":[0]},{"type":"paragraph","lineIds":[1,2]}],' +
+  '"dropped":[{"lineId":3,"reason":"UI chrome"}]}';
+
 const INSTRUCTIONS = [
   "You group lines of text recognised from a screenshot into document blocks.",
   "Each input line is: id, TAB, x,y,height (0..1 of the region), TAB, text. Lines are in reading order. A short line that sits alone above a paragraph or list, or is taller than the lines around it, is a heading and never part of the list below it. List items are the repeated short lines under it.",
@@ -46,6 +59,7 @@ const INSTRUCTIONS = [
   "Every line id must appear exactly once: in one block, or in dropped with a short reason such as page header, page number, UI chrome.",
   "Never use an id that is not in the input. Keep the order of the lines. For tables, lineIds is the rows flattened in order.",
   "Work through the lines once, from the first to the last. Each block takes the next unused lines; once a line is in a block it is finished and never appears again. A code block holds only the code lines, and the sentence after it starts a new paragraph block.",
+  "The examples only show the form of the answer: your blocks come from your own LINES, from each line's text and position, never from the blocks of an example.",
 ];
 
 /**
@@ -81,6 +95,11 @@ export const STRUCTURE_INSTRUCTIONS =
     ...EXAMPLE_LINES.map((line) => formatLine(line.id, line.x, line.y, line.h, line.text)),
     "EXAMPLE JSON:",
     EXAMPLE_ANSWER,
+    "",
+    "EXAMPLE LINES:",
+    ...SHORT_EXAMPLE_LINES.map((line) => formatLine(line.id, line.x, line.y, line.h, line.text)),
+    "EXAMPLE JSON:",
+    SHORT_EXAMPLE_ANSWER,
     "",
   ].join("\n") + "\n";
 

@@ -59,12 +59,17 @@ describe("buildStructurePrompt", () => {
   it("writes instructions, the worked example and the lines in that order", () => {
     const prompt = buildStructurePrompt([lineAt(0, "Hello", 0.05, 0.22, 0.045)]);
     const sections = prompt.split("\n\n");
-    expect(sections).toHaveLength(4);
-    expect(sections[0].split("\n")).toHaveLength(7);
+    expect(sections).toHaveLength(5);
+    expect(sections[0].split("\n")).toHaveLength(8);
     expect(sections[0]).toMatch(/^You group lines of text recognised from a screenshot into document blocks\.\n/);
     expect(sections[1]).toBe(EXAMPLE_SECTION);
-    expect(sections[2]).toBe("LINES (1 lines, ids 0 to 0, each used exactly once):\n0\t0.050,0.220,0.045\tHello");
-    expect(sections[3]).toBe("JSON:");
+    expect(sections[2]).toBe(
+      "EXAMPLE LINES:\n0\t0.100,0.100,0.080\tSign in\n1\t0.100,0.300,0.050\tEnter the code we sent to\n" +
+        "2\t0.100,0.380,0.050\tyour phone.\n3\t0.700,0.850,0.050\tCancel\nEXAMPLE JSON:\n" +
+        '{"blocks":[{"type":"heading","level":2,"lineIds":[0]},{"type":"paragraph","lineIds":[1,2]}],"dropped":[{"lineId":3,"reason":"UI chrome"}]}',
+    );
+    expect(sections[3]).toBe("LINES (1 lines, ids 0 to 0, each used exactly once):\n0\t0.050,0.220,0.045\tHello");
+    expect(sections[4]).toBe("JSON:");
   });
 
   it("rounds positions to three decimals and sends normalised text with exactly two tabs", () => {
@@ -130,7 +135,7 @@ describe("the shared prompt prefix", () => {
     const second = structureRequest(mimic, overrides);
     expect(prefixOf(first)).toBe(prefixOf(second));
     expect(prefixOf(first)).toMatch(/^<\|im_start\|>system\nYou are a precise document layout tool\./);
-    expect(prefixOf(first).endsWith('"reason":"page number"}]}\n\n')).toBe(true);
+    expect(prefixOf(first).endsWith('"reason":"UI chrome"}]}\n\n')).toBe(true);
     expect(first.prompt.slice(first.prefixLength)).toMatch(/^LINES \(1 lines, ids 0 to 0,/);
     expect(second.prompt.slice(second.prefixLength)).toMatch(/^LINES \(3 lines, ids 2 to 4,/);
     for (const [request, lines] of [[first, plain], [second, mimic]] as const) {
