@@ -1,16 +1,14 @@
 // Runs the product's structuring of a capture (its requests, validation and attempts) on
 // the block corpus with a real model and scores the blocks against the markup's truth.
-// Each model answer is kept in a cache keyed by the model file and the exact request, so a
-// rerun only asks what changed. bench/structuring-quality.sh is the usual way in.
+// Each model answer is kept in a cache (bench/modelCache.ts), so a rerun only asks what
+// changed. bench/structuring-quality.sh is the usual way in.
 //
 // Run from the ui folder:
 //   npx vite-node ../bench/structuring-quality.ts -- CORPUS MODEL.gguf NAME SOURCE CACHE OUT.json
 // SOURCE is "truth" (the markup's lines and boxes) or "ocr" (CACHE/ocr/CASE.json, the
 // product's recognition of CASE.png). LLAMA_BIN names the inference program, THREADS its
 // thread count (2), SHARD "i/n" takes every n-th case from the i-th.
-import { createHash } from "node:crypto";
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Block, InputLine, OcrLine } from "../ui/shared/types";
 import { blockText } from "../ui/structuring/blockContent";
@@ -20,6 +18,7 @@ import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelReques
 import { structureCapture } from "../ui/structuring/structureLines";
 import { toBlockLine } from "../ui/structuring/resolveBlocks";
 import { validateStructure } from "../ui/structuring/validateStructure";
+import { cachedRunner, type Timing } from "./modelCache";
 
 interface TruthBlock {
   type: Block["type"];
@@ -37,79 +36,18 @@ interface TruthCase {
   dropped: number[];
 }
 
-interface Timing {
-  wall: number;
-  load: number | null;
-  prompt: number | null;
-  answer: number | null;
-  promptTokens: number | null;
-  answerTokens: number | null;
-}
-
-interface CachedAnswer {
-  output: string;
-  exitCode: number;
-  timing: Timing;
-}
-
 const [corpus, modelPath, modelName, source, cacheRoot, outPath] = process.argv.slice(2).filter((a) => a !== "--");
 if (!outPath || (source !== "truth" && source !== "ocr")) {
   throw new Error("usage: structuring-quality.ts CORPUS MODEL.gguf NAME truth|ocr CACHE OUT.json");
 }
-const llamaBin = process.env.LLAMA_BIN ?? "llama-completion";
-const threads = process.env.THREADS ?? "2";
 const [shardIndex, shardCount] = (process.env.SHARD ?? "0/1").split("/").map(Number);
-
-// The model file named by its size and modification time: enough to tell two files apart
-// here without hashing gigabytes on every run.
-const modelStat = statSync(modelPath);
-const modelIdentity = `${modelName}:${modelStat.size}:${modelStat.mtimeMs}`;
-const answerFolder = join(cacheRoot, "answers", modelName);
-mkdirSync(answerFolder, { recursive: true });
-
-function milliseconds(log: string, label: string): { ms: number; count: number } | null {
-  const found = new RegExp(`common_perf_print:\\s+${label}\\s*=\\s*([0-9.]+) ms(?: /\\s*([0-9]+))?`).exec(log);
-  return found ? { ms: Number(found[1]), count: Number(found[2] ?? 0) } : null;
-}
-
-/** One request through the inference program, from the cache when it was asked before. */
-function runModel(request: ModelRequest): CachedAnswer {
-  const key = createHash("sha256")
-    .update(JSON.stringify([modelIdentity, request.prompt, request.schema, request.args]))
-    .digest("hex");
-  const cached = join(answerFolder, `${key}.json`);
-  if (existsSync(cached)) return JSON.parse(readFileSync(cached, "utf8")) as CachedAnswer;
-  const work = join(cacheRoot, "work", `${process.pid}`);
-  mkdirSync(work, { recursive: true });
-  writeFileSync(join(work, "prompt.txt"), request.prompt);
-  writeFileSync(join(work, "schema.json"), request.schema);
-  const started = performance.now();
-  const ran = spawnSync(
-    llamaBin,
-    ["-m", modelPath, "-f", join(work, "prompt.txt"), "-jf", join(work, "schema.json"), ...request.args, "--repack", "-t", threads],
-    { encoding: "utf8", maxBuffer: 64 * 1024 * 1024, timeout: 900_000 },
-  );
-  const wall = (performance.now() - started) / 1000;
-  const log = ran.stderr ?? "";
-  const load = milliseconds(log, "load time");
-  const prompt = milliseconds(log, "prompt eval time");
-  const answer = milliseconds(log, "eval time");
-  const result: CachedAnswer = {
-    output: ran.stdout ?? "",
-    exitCode: ran.status ?? -1,
-    timing: {
-      wall,
-      // llama.cpp's "load time" runs to the end of the prompt; the load alone is the rest.
-      load: load && prompt ? (load.ms - prompt.ms) / 1000 : null,
-      prompt: prompt ? prompt.ms / 1000 : null,
-      answer: answer ? answer.ms / 1000 : null,
-      promptTokens: prompt ? prompt.count : null,
-      answerTokens: answer ? answer.count : null,
-    },
-  };
-  if (result.exitCode === 0) writeFileSync(cached, JSON.stringify(result));
-  return result;
-}
+const runModel = cachedRunner({
+  modelPath,
+  modelName,
+  cacheRoot,
+  llamaBin: process.env.LLAMA_BIN ?? "llama-completion",
+  threads: process.env.THREADS ?? "2",
+});
 
 /** 1 - edit distance / longer length, on code points. */
 function similarity(a: string, b: string): number {

@@ -76,7 +76,11 @@ def main(paths):
                   f"{sum(r['validAt'] == 2 for r in rs)} | {sum(bool(r['failure']) for r in rs)} | "
                   f"{fmt(p)} | {fmt(rc)} | {fmt(f)} | {cer:.3f} |")
         print(f"\nmean character error rate: {sum(r['cer'] for r in results) / n:.3f}")
-        timings = [a["timing"] for r in results for a in r["attempts"]]
+        timings = [dict(a["timing"]) for r in results for a in r["attempts"]]
+        for t in timings:
+            # The rest of the run besides prompt and answer: start, model load, exit.
+            if t.get("prompt") is not None and t.get("answer") is not None:
+                t["load"] = t["wall"] - t["prompt"] - t["answer"]
         def mean(key):
             values = [t[key] for t in timings if t.get(key) is not None]
             return sum(values) / len(values) if values else None
