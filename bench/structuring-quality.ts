@@ -15,9 +15,10 @@ import { blockText } from "../ui/structuring/blockContent";
 import { StructureError } from "../ui/structuring/errors";
 import { toInputLines } from "../ui/structuring/inputLines";
 import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelRequest";
-import { structureCapture } from "../ui/structuring/structureLines";
+import { CAPTURE_RETRY, structureCapture, structureLines, type AnswerFunction } from "../ui/structuring/structureLines";
 import { toBlockLine } from "../ui/structuring/resolveBlocks";
 import { validateStructure } from "../ui/structuring/validateStructure";
+import { tagRequest, tagsToAnswer } from "./lineTags";
 import { cachedRunner, type Timing } from "./modelCache";
 
 interface TruthBlock {
@@ -41,6 +42,7 @@ if (!outPath || (source !== "truth" && source !== "ocr")) {
   throw new Error("usage: structuring-quality.ts CORPUS MODEL.gguf NAME truth|ocr CACHE OUT.json");
 }
 const [shardIndex, shardCount] = (process.env.SHARD ?? "0/1").split("/").map(Number);
+const variant = process.env.VARIANT ?? "product";
 const runModel = cachedRunner({
   modelPath,
   modelName,
@@ -124,8 +126,9 @@ const results = [];
 for (const truth of cases) {
   const lines = inputLinesFor(truth);
   const attempts: { valid: boolean; error: string | null; timing: Timing }[] = [];
-  // The product's capture path; each request's own verdict is recorded on the way.
-  const run = async (request: ModelRequest): Promise<string> => {
+  // The product's capture path (or the trial tag form with VARIANT=tags); each request's
+  // own verdict is recorded on the way.
+  const ask = (request: ModelRequest, convert: (text: string) => string): string => {
     const ran = runModel(request);
     const record = { valid: false, error: null as string | null, timing: ran.timing };
     attempts.push(record);
@@ -133,18 +136,26 @@ for (const truth of cases) {
       record.error = `runner: inference program exited with ${ran.exitCode}`;
       throw new Error(record.error);
     }
+    const answer = convert(stripEndOfText(ran.output));
     try {
-      validateStructure(lines, stripEndOfText(ran.output));
+      validateStructure(lines, answer);
       record.valid = true;
     } catch (error) {
       record.error = error instanceof StructureError ? `${error.code}: ${error.message}` : String(error);
     }
-    return ran.output;
+    return answer;
   };
   let blocks: Block[] = [];
   let failure: string | null = null;
   try {
-    blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
+    if (variant === "tags") {
+      const info = { os: "linux", modelId: modelName, modelVersion: "bench", capturedAt: new Date(0) };
+      const answer: AnswerFunction = (asked, index) => ask(tagRequest(asked, index === 0 ? {} : CAPTURE_RETRY), tagsToAnswer);
+      blocks = (await structureLines(lines, answer, info)).blocks;
+    } else {
+      const run = async (request: ModelRequest) => ask(request, (text) => text);
+      blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
+    }
   } catch (error) {
     failure = String((error as { cause?: unknown }).cause ?? error);
   }
@@ -167,4 +178,4 @@ for (const truth of cases) {
   });
   process.stderr.write(`${modelName} ${source} ${truth.name}: ${failure ? "failed" : `valid at ${attempts.findIndex((a) => a.valid) + 1}`}\n`);
 }
-writeFileSync(outPath, JSON.stringify({ model: modelName, source, results }, null, 1));
+writeFileSync(outPath, JSON.stringify({ model: variant === "product" ? modelName : `${modelName} (${variant})`, source, results }, null, 1));
