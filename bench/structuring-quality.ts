@@ -15,10 +15,9 @@ import { blockText } from "../ui/structuring/blockContent";
 import { StructureError } from "../ui/structuring/errors";
 import { toInputLines } from "../ui/structuring/inputLines";
 import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelRequest";
-import { CAPTURE_RETRY, structureCapture, structureLines, type AnswerFunction } from "../ui/structuring/structureLines";
+import { structureCapture } from "../ui/structuring/structureLines";
 import { toBlockLine } from "../ui/structuring/resolveBlocks";
 import { validateStructure } from "../ui/structuring/validateStructure";
-import { tagRequest, tagsToAnswer } from "./lineTags";
 import { cachedRunner, type Timing } from "./modelCache";
 
 interface TruthBlock {
@@ -42,7 +41,6 @@ if (!outPath || (source !== "truth" && source !== "ocr")) {
   throw new Error("usage: structuring-quality.ts CORPUS MODEL.gguf NAME truth|ocr CACHE OUT.json");
 }
 const [shardIndex, shardCount] = (process.env.SHARD ?? "0/1").split("/").map(Number);
-const variant = process.env.VARIANT ?? "product";
 const runModel = cachedRunner({
   modelPath,
   modelName,
@@ -126,8 +124,7 @@ const results = [];
 for (const truth of cases) {
   const lines = inputLinesFor(truth);
   const attempts: { valid: boolean; error: string | null; timing: Timing }[] = [];
-  // The product's capture path (or the trial tag form with VARIANT=tags); each request's
-  // own verdict is recorded on the way.
+  // The product's capture path; each request's own verdict is recorded on the way.
   const ask = (request: ModelRequest, convert: (text: string) => string): string => {
     const ran = runModel(request);
     const record = { valid: false, error: null as string | null, timing: ran.timing };
@@ -148,14 +145,8 @@ for (const truth of cases) {
   let blocks: Block[] = [];
   let failure: string | null = null;
   try {
-    if (variant === "tags") {
-      const info = { os: "linux", modelId: modelName, modelVersion: "bench", capturedAt: new Date(0) };
-      const answer: AnswerFunction = (asked, index) => ask(tagRequest(asked, index === 0 ? {} : CAPTURE_RETRY), tagsToAnswer);
-      blocks = (await structureLines(lines, answer, info)).blocks;
-    } else {
-      const run = async (request: ModelRequest) => ask(request, (text) => text);
-      blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
-    }
+    const run = async (request: ModelRequest) => ask(request, (text) => text);
+    blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
   } catch (error) {
     failure = String((error as { cause?: unknown }).cause ?? error);
   }
@@ -178,4 +169,4 @@ for (const truth of cases) {
   });
   process.stderr.write(`${modelName} ${source} ${truth.name}: ${failure ? "failed" : `valid at ${attempts.findIndex((a) => a.valid) + 1}`}\n`);
 }
-writeFileSync(outPath, JSON.stringify({ model: variant === "product" ? modelName : `${modelName} (${variant})`, source, results }, null, 1));
+writeFileSync(outPath, JSON.stringify({ model: modelName, source, results }, null, 1));

@@ -21,7 +21,7 @@ const READY = { state: "ready", id: "qwen3-4b-instruct-2507", version: "q4_k_m-1
 
 /** The stand-in model: every request's lines become one paragraph. */
 async function paragraphModel(request: ModelRequest): Promise<string> {
-  const ids = JSON.parse(request.schema).properties.blocks.items.properties.lineIds.items.enum as number[];
+  const ids = (JSON.parse(request.schema) as { properties: { lines: { prefixItems: { properties: { id: { const: number } } }[] } } }).properties.lines.prefixItems.map((item) => item.properties.id.const);
   return JSON.stringify({ blocks: [{ type: "paragraph", lineIds: ids }], dropped: [] });
 }
 
