@@ -11,13 +11,22 @@ function notInOcr(word: string): StructureError {
   return new StructureError("word_not_in_ocr", `Word "${word}" is not in the OCR output`);
 }
 
-// True when some line ends in "half-" and the next begins with the rest of the word.
+// True when some line ends in "part-" and the lines after it finish the word: a line that
+// is only another "part-" carries on (a long word split over three lines), and the first
+// word of the next line completes it.
 function explainedByHyphenation(word: string, lines: readonly BlockLine[]): boolean {
   for (let i = 0; i + 1 < lines.length; i++) {
     const lastWord = splitWords(lines[i].text).at(-1);
-    const firstWord = splitWords(lines[i + 1].text)[0];
-    if (lastWord?.endsWith("-") && firstWord !== undefined && lastWord.slice(0, -1) + firstWord === word) {
-      return true;
+    if (!lastWord?.endsWith("-")) continue;
+    let joined = lastWord.slice(0, -1);
+    for (let j = i + 1; j < lines.length; j++) {
+      const words = splitWords(lines[j].text);
+      if (words.length === 1 && words[0].endsWith("-")) {
+        joined += words[0].slice(0, -1);
+        continue;
+      }
+      if (words[0] !== undefined && joined + words[0] === word) return true;
+      break;
     }
   }
   return false;
