@@ -110,8 +110,8 @@ function inputLinesFor(truth: TruthCase): InputLine[] {
   if (source === "truth") {
     return truth.lines.map((line, id) => ({ id, text: line.text, box: line.box, confidence: null }));
   }
-  const recognised = JSON.parse(readFileSync(join(cacheRoot, "ocr", `${truth.name}.json`), "utf8")) as OcrLine[];
-  return toInputLines(recognised);
+  const recognised = JSON.parse(readFileSync(join(cacheRoot, "ocr", `${truth.name}.json`), "utf8")) as { lines: OcrLine[] };
+  return toInputLines(recognised.lines);
 }
 
 const cases = readdirSync(corpus)
