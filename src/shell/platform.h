@@ -12,6 +12,7 @@
 #include "shell/file_drops.h"
 #include "shell/global_shortcuts.h"
 #include "shell/launch_at_login.h"
+#include "shell/picture_decoder.h"
 #include "shell/screen_capture.h"
 #include "shell/tray.h"
 #include "shell/url_opener.h"
@@ -36,6 +37,7 @@ class Platform : public Executor {
     virtual UrlOpener& urlOpener() = 0;
     virtual LaunchAtLogin& launchAtLogin() = 0;
     virtual FileDrops& fileDrops() = 0;
+    virtual const PictureDecoder& pictures() const = 0;
 
     // Connects pages to the host; call once, before the first window is created.
     virtual void attachBridge(const Bridge& bridge) = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/tray_state.h"
+#include "base/png_codec.h"
 #include "capture/capture_state.h"
 #include "lib/command_table.h"
 #include "recording_windows.h"
@@ -216,6 +217,26 @@ class FakeSingleInstance final : public SingleInstance {
     std::function<void(StartRequest)> handler_;
 };
 
+// Reads PNG only, through the base codec; anything else is refused as the system's decoder
+// refuses a format it does not know.
+class PngOnlyPictures final : public PictureDecoder {
+  public:
+    Result<Image> decode(std::span<const std::uint8_t> data,
+                         std::uint64_t maxPixels) const override {
+        if (!hasPngSignature(data)) {
+            return Error{"Unrecognized image file format"};
+        }
+        auto size = readPngSize(data);
+        if (!size) {
+            return Error{size.error()};
+        }
+        if (std::uint64_t{size.value().width} * size.value().height > maxPixels) {
+            return Error{"the picture is too large"};
+        }
+        return decodePng(data);
+    }
+};
+
 class FakePlatform final : public Platform {
   public:
     WindowSystem& windows() override { return recording; }
@@ -228,6 +249,7 @@ class FakePlatform final : public Platform {
     UrlOpener& urlOpener() override { return browser; }
     LaunchAtLogin& launchAtLogin() override { return autostart; }
     FileDrops& fileDrops() override { return dropped; }
+    const PictureDecoder& pictures() const override { return decoder; }
     void attachBridge(const Bridge&) override {}
     int run() override { return 0; }
     void quit(int code) override { quitCode = code; }
@@ -249,6 +271,7 @@ class FakePlatform final : public Platform {
     FakeLaunchAtLogin autostart;
     FakeFileDrops dropped;
     std::optional<int> quitCode;  // the last code quit() was given
+    PngOnlyPictures decoder;
 };
 
 // The host's state objects and commands on the fake desktop.

@@ -7,6 +7,7 @@ import type {
   ModelStatus,
   OcrLine,
   PageRect,
+  PictureReading,
   RecognitionResult,
   ScreenPermission,
   SelectionRequest,
@@ -106,6 +107,9 @@ export const host = {
     invokeJson<string>("run_llama", { prompt, schema, args, prefixLength }),
   ocrImage: async (png: Uint8Array): Promise<OcrLine[]> =>
     (await (await invokeRaw("ocr_image", png, "image/png")).json()) as OcrLine[],
+  /** Decodes a PNG or JPEG file upright and recognises it; a file that cannot be opened says why. */
+  ocrPicture: async (bytes: Uint8Array): Promise<PictureReading> =>
+    (await (await invokeRaw("ocr_picture", bytes, "application/octet-stream")).json()) as PictureReading,
   writeClipboardText: (text: string) => invokeJson<null>("shell:clipboard_write_text", { text }),
   writeClipboardHtml: (html: string, text: string) =>
     invokeJson<null>("shell:clipboard_write_html", { html, text }),

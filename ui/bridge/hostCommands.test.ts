@@ -138,6 +138,7 @@ const WRAPPERS: [string, () => unknown, string[]][] = [
   ["commands.host.startDragging", () => host.startDragging(), ["shell:start_dragging"]],
   ["commands.host.runLlama", () => host.runLlama({ prompt: "sys p", schema: "{}", args: ["--temp", "0"], prefixLength: 4 }), ["run_llama"]],
   ["commands.host.ocrImage", () => host.ocrImage(new Uint8Array([137, 80, 78, 71])), ["ocr_image"]],
+  ["commands.host.ocrPicture", () => host.ocrPicture(new Uint8Array([255, 216, 255])), ["ocr_picture"]],
   ["commands.host.writeClipboardText", () => host.writeClipboardText("text"), ["shell:clipboard_write_text"]],
   ["commands.host.writeClipboardHtml", () => host.writeClipboardHtml("<p>text</p>", "text"), ["shell:clipboard_write_html"]],
   ["commands.host.reportError", () => host.reportError("TypeError: x", null), ["report_error"]],

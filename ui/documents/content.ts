@@ -12,6 +12,7 @@ export const DOCUMENT_KINDS = [
   { id: "md", label: "Markdown", extensions: ["md", "markdown"] },
   { id: "txt", label: "Plain text", extensions: ["txt", "text"] },
   { id: "rtf", label: "Rich text", extensions: ["rtf"] },
+  { id: "image", label: "Picture", extensions: ["png", "jpg", "jpeg"] },
 ] as const;
 
 export type DocumentKind = (typeof DOCUMENT_KINDS)[number]["id"];

@@ -58,8 +58,11 @@ export function detectDocumentKind(name: string, bytes: Uint8Array, zipEntries: 
     throw new DocumentError("unsupported", ZIP_MESSAGE);
   }
   if (latin(bytes, 5) === "{\\rtf") return "rtf";
+  // A picture by its signature, or by its name so that a damaged one is refused with the
+  // decoder's reason rather than as an unknown kind.
+  if (startsWith(bytes, [0x89, 0x50, 0x4e, 0x47]) || startsWith(bytes, [0xff, 0xd8, 0xff])) return "image";
   for (const kind of DOCUMENT_KINDS) {
-    if ((kind.id === "md" || kind.id === "txt") && (kind.extensions as readonly string[]).includes(extension)) return kind.id;
+    if ((kind.id === "md" || kind.id === "txt" || kind.id === "image") && (kind.extensions as readonly string[]).includes(extension)) return kind.id;
   }
   throw new DocumentError("unsupported", KINDS_MESSAGE);
 }

@@ -9,6 +9,7 @@ export * from "./chunks";
 export * from "./stitch";
 export * from "./structureDocument";
 export * from "./readers";
+export * from "./picture";
 export * from "./readDocument";
 export * from "./summary";
 export * from "./estimate";

@@ -9,7 +9,7 @@ import type { ModelRequest } from "../structuring/modelRequest";
 
 /** The stand-in model: every request's lines become one paragraph. */
 async function paragraphModel(request: ModelRequest): Promise<string> {
-  const ids = JSON.parse(request.schema).properties.blocks.items.properties.lineIds.items.enum as number[];
+  const ids = (JSON.parse(request.schema) as { properties: { lines: { prefixItems: { properties: { id: { const: number } } }[] } } }).properties.lines.prefixItems.map((item) => item.properties.id.const);
   return JSON.stringify({ blocks: [{ type: "paragraph", lineIds: ids }], dropped: [] });
 }
 

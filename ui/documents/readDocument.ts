@@ -7,6 +7,7 @@ import { DOCUMENT_SIZE_LIMIT, DocumentError, type DocumentContent, type Document
 import { detectDocumentKind, looksLikePdf, looksLikeZip, tooLargeError } from "./detect";
 import { loadBundledPdfLibrary } from "./officePdfReaders";
 import type { PdfLibraryLoader } from "./pdf";
+import type { PictureRecogniser } from "./picture";
 import { readPages, type PageRecogniser } from "./readers";
 import { NO_TEXT_FOUND, structureDocument } from "./structureDocument";
 import { TOO_DEEP_XML } from "./xml";
@@ -25,11 +26,12 @@ export async function readDocumentContent(
   onProgress?: (progress: DocumentProgress) => void,
   signal?: StopSignal,
   loadPdfLibrary?: PdfLibraryLoader,
+  recognisePicture?: PictureRecogniser,
 ): Promise<DocumentContent> {
   const kind = detectDocumentKind(name, bytes, looksLikeZip(bytes) ? zipEntryNames(bytes) : []);
   let read: Awaited<ReturnType<typeof readPages>>;
   try {
-    read = await readPages(kind, bytes, { recognisePage, onPage: onProgress, signal, loadPdfLibrary });
+    read = await readPages(kind, bytes, { recognisePage, recognisePicture, onPage: onProgress, signal, loadPdfLibrary });
   } catch (failure) {
     // The readers bound nesting where they recurse; a file that still outruns the stack
     // is refused like any other file nested too deeply.
@@ -50,6 +52,8 @@ export interface ReadDocumentOptions {
   run: ModelRunner;
   /** Reads a PDF page image by text recognition: the host's `ocr_image` in the product. */
   recognisePage?: PageRecogniser;
+  /** Decodes and reads a picture file: the host's `ocr_picture` in the product. */
+  recognisePicture?: PictureRecogniser;
   signal?: StopSignal;
   onProgress?: (progress: DocumentProgress) => void;
   /** Loads the PDF library; the bundled one when absent. */
@@ -62,12 +66,12 @@ export interface ReadDocumentOptions {
 }
 
 export async function readDocument(options: ReadDocumentOptions): Promise<Part> {
-  const { name, bytes, os, model, run, recognisePage, signal, onProgress } = options;
+  const { name, bytes, os, model, run, recognisePage, recognisePicture, signal, onProgress } = options;
   const loadPdfLibrary = options.loadPdfLibrary ?? loadBundledPdfLibrary;
   if (bytes.length > DOCUMENT_SIZE_LIMIT) throw tooLargeError(bytes.length);
   // The library and its worker start while nothing else runs, before the file is taken apart.
   if (looksLikePdf(bytes)) await loadPdfLibrary();
-  const content = await readDocumentContent(name, bytes, recognisePage, onProgress, signal, loadPdfLibrary);
+  const content = await readDocumentContent(name, bytes, recognisePage, onProgress, signal, loadPdfLibrary, recognisePicture);
   await options.beforeStructuring?.(content);
   return structureDocument(content, { run, os, model, onProgress, signal });
 }

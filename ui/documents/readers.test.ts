@@ -46,14 +46,14 @@ describe("detectDocumentKind", () => {
     ["old.doc", latin("\xd0\xcf\x11\xe0rest"), "legacy_format", "This is an older Office file. Open it and save it as Word (.docx), then drop it again."],
     ["old.PPT", latin("\xd0\xcf\x11\xe0rest"), "legacy_format", "This is an older Office file. Open it and save it as PowerPoint (.pptx), then drop it again."],
     ["photos.zip", latin("PK\x03\x04rest"), "unsupported", "This is a ZIP file but not a Word or PowerPoint document."],
-    ["image.png", latin("\x89PNG"), "unsupported", KINDS_MESSAGE],
+    ["image.gif", latin("GIF89a"), "unsupported", KINDS_MESSAGE],
   ] as const)("%s is refused with %s", (name, bytes, code, message) => {
     const error = caught(() => detectDocumentKind(name, bytes, []));
     expect([error.code, error.message]).toEqual([code, message]);
   });
 
   it("names the kinds in the list's order and refuses files over 200 MiB with their size", () => {
-    expect(KINDS_MESSAGE).toBe("Vellumkite reads PDF, Word, PowerPoint, Markdown, Plain text, Rich text files. This one isn't one of those.");
+    expect(KINDS_MESSAGE).toBe("Vellumkite reads PDF, Word, PowerPoint, Markdown, Plain text, Rich text, Picture files. This one isn't one of those.");
     const huge = { length: 250 * 1024 * 1024 + 1, 0: 0x41 } as unknown as Uint8Array;
     const error = caught(() => detectDocumentKind("big.txt", huge, []));
     expect([error.code, error.message, error.headline]).toEqual([

@@ -3,6 +3,7 @@ import { type DocumentKind, type DocumentPage, type DocumentProgress, type StopS
 import { readMarkdown } from "./markdown";
 import { readOfficeOrPdf } from "./officePdfReaders";
 import { pdfPageRecognizer, type OcrImage, type PdfLibraryLoader } from "./pdf";
+import { readPicture, type PictureRecogniser } from "./picture";
 import { readPlainText } from "./plainText";
 import { readRtf } from "./rtf";
 
@@ -11,6 +12,8 @@ export type PageRecogniser = OcrImage;
 
 export interface ReaderContext {
   recognisePage?: PageRecogniser;
+  /** Decodes and reads a picture file: the host's `ocr_picture` in the product. */
+  recognisePicture?: PictureRecogniser;
   onPage?: (progress: DocumentProgress) => void;
   signal?: StopSignal;
   /** Loads the PDF library; the bundled one when absent. */
@@ -31,6 +34,12 @@ export async function readPages(kind: DocumentKind, bytes: Uint8Array, context: 
       return { pages: readMarkdown(bytes), ocrPages: 0 };
     case "rtf":
       return { pages: readRtf(bytes), ocrPages: 0 };
+    case "image": {
+      context.onPage?.({ phase: "reading", done: 0, total: 1, ocrPages: 0 });
+      const pages = await readPicture(bytes, context.recognisePicture);
+      context.onPage?.({ phase: "reading", done: 1, total: 1, ocrPages: 1 });
+      return { pages, ocrPages: 1 };
+    }
     case "pdf":
     case "docx":
     case "pptx": {

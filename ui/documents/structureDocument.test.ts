@@ -11,7 +11,7 @@ const model = { id: "qwen3-4b-instruct-2507", version: "q4_k_m-1" };
 const now = () => new Date("2025-05-06T07:08:09.010Z");
 
 function lineIdsOf(request: ModelRequest): number[] {
-  return JSON.parse(request.schema).properties.blocks.items.properties.lineIds.items.enum as number[];
+  return (JSON.parse(request.schema) as { properties: { lines: { prefixItems: { properties: { id: { const: number } } }[] } } }).properties.lines.prefixItems.map((item) => item.properties.id.const);
 }
 
 /**

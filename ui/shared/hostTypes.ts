@@ -42,6 +42,11 @@ export interface RecognitionResult {
   height: number;
 }
 
+/** The answer of `ocr_picture`: the lines read from a picture file, or why it cannot be opened. */
+export type PictureReading =
+  | { opened: true; width: number; height: number; lines: OcrLine[] }
+  | { opened: false; reason: string };
+
 /** One request to the on-device model: prompt, compact schema text and program arguments. */
 export interface ModelRequest {
   prompt: string;

@@ -11,13 +11,19 @@ function notInOcr(word: string): StructureError {
   return new StructureError("word_not_in_ocr", `Word "${word}" is not in the OCR output`);
 }
 
-// True when some line ends in "half-" and the next begins with the rest of the word.
+// True when some line ends in "part-" and the lines after it finish the word: the next
+// line's first word completes it, or, where that line is only another "part-" (a long word
+// split over three lines), the line after it does.
 function explainedByHyphenation(word: string, lines: readonly BlockLine[]): boolean {
   for (let i = 0; i + 1 < lines.length; i++) {
     const lastWord = splitWords(lines[i].text).at(-1);
-    const firstWord = splitWords(lines[i + 1].text)[0];
-    if (lastWord?.endsWith("-") && firstWord !== undefined && lastWord.slice(0, -1) + firstWord === word) {
-      return true;
+    if (!lastWord?.endsWith("-")) continue;
+    let joined = lastWord.slice(0, -1);
+    for (let j = i + 1; j < lines.length; j++) {
+      const words = splitWords(lines[j].text);
+      if (words[0] !== undefined && joined + words[0] === word) return true;
+      if (words.length !== 1 || !words[0].endsWith("-")) break;
+      joined += words[0].slice(0, -1);
     }
   }
   return false;

@@ -57,13 +57,15 @@ describe("structureLines", () => {
 });
 
 describe("structureCapture attempts", () => {
-  it("uses the second answer when the first fails, asking twice with the same request", async () => {
+  it("uses the second answer when the first fails, asking again a little warmer", async () => {
     const runner = scriptedRunner(UNACCOUNTED, `${EXAMPLE_ANSWER}\n[end of text]\n`);
     const part = await structureCapture(EXAMPLE_LINES, "linux", model, runner.run);
     expect(part.meta.lineCount).toBe(14);
     expect(runner.requests).toHaveLength(2);
-    expect(runner.requests[1]).toEqual(runner.requests[0]);
     expect(runner.requests[0].args.slice(0, 4)).toEqual(["--temp", "0", "-s", "1"]);
+    // Deterministic sampling would give the rejected answer again for the same request.
+    expect(runner.requests[1].args.slice(0, 4)).toEqual(["--temp", "0.3", "-s", "7"]);
+    expect({ ...runner.requests[1], args: [] }).toEqual({ ...runner.requests[0], args: [] });
   });
 
   it("treats a runner failure like a rejected answer", async () => {
@@ -112,7 +114,7 @@ describe("structureCapture attempts", () => {
     const lines: InputLine[] = EXAMPLE_LINES.slice(0, 3);
     const runner = scriptedRunner("{", "{");
     await failure(structureCapture(lines, "linux", model, runner.run));
-    expect(runner.requests[0].prompt).toContain("LINES (3 lines, ids 0 to 2, each used exactly once):");
-    expect(runner.requests[0].schema).toContain('"enum":[0,1,2]');
+    expect(runner.requests[0].prompt).toContain("LINES (3 lines):\n0\t");
+    expect(runner.requests[0].schema.match(/"id":\{"const":\d+\}/g)).toEqual(['"id":{"const":0}', '"id":{"const":1}', '"id":{"const":2}']);
   });
 });

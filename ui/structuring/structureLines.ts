@@ -1,15 +1,16 @@
-// Recognised lines to one checked part. The model is asked at most twice with the same
-// request: a rejected answer is usually a one-off slip, and a third try rarely helps
-// enough to be worth another wait.
+// Recognised lines to one checked part. The model is asked at most twice: a rejected answer
+// is usually a one-off slip, and a third try rarely helps enough to be worth another wait.
+// Sampling is deterministic, so the second request of a capture samples a little warmer:
+// the same request again would give the same rejected answer.
 import type { InputLine, Part } from "../shared/types";
 import { makePart } from "./counts";
 import { NoTextError, StructureFailedError } from "./errors";
-import { stripEndOfText, type ModelRunner } from "./modelRequest";
+import { stripEndOfText, type ModelRequestParams, type ModelRunner } from "./modelRequest";
 import { structureRequest } from "./structureRequest";
 import { validateStructure } from "./validateStructure";
 
-/** Produces the model's answer text for a list of lines. */
-export type AnswerFunction = (lines: readonly InputLine[]) => string | Promise<string>;
+/** Produces the model's answer text for a list of lines; `attempt` counts from 0. */
+export type AnswerFunction = (lines: readonly InputLine[], attempt: number) => string | Promise<string>;
 
 /** Where a part came from, copied into its metadata. */
 export interface PartInfo {
@@ -26,8 +27,11 @@ export interface ModelIdentity {
 
 const ATTEMPTS = 2;
 
-async function attempt(lines: readonly InputLine[], answer: AnswerFunction, info: PartInfo): Promise<Part> {
-  const blocks = validateStructure(lines, await answer(lines));
+/** What the second request of a capture changes: a little warmer, another seed. */
+export const CAPTURE_RETRY: Partial<ModelRequestParams> = { temperature: 0.3, seed: 7 };
+
+async function attempt(lines: readonly InputLine[], answer: AnswerFunction, info: PartInfo, index: number): Promise<Part> {
+  const blocks = validateStructure(lines, await answer(lines, index));
   return makePart(blocks, {
     capturedAt: info.capturedAt.toISOString(),
     os: info.os,
@@ -42,7 +46,7 @@ export async function structureLines(lines: readonly InputLine[], answer: Answer
   let lastError: unknown;
   for (let i = 0; i < ATTEMPTS; i++) {
     try {
-      return await attempt(lines, answer, info);
+      return await attempt(lines, answer, info, i);
     } catch (error) {
       // A runner failure counts the same as a rejected answer.
       lastError = error;
@@ -59,6 +63,7 @@ export async function structureCapture(
   run: ModelRunner,
 ): Promise<Part> {
   const capturedAt = new Date();
-  const answer: AnswerFunction = async (asked) => stripEndOfText(await run(structureRequest(asked)));
+  const answer: AnswerFunction = async (asked, index) =>
+    stripEndOfText(await run(structureRequest(asked, index === 0 ? {} : CAPTURE_RETRY)));
   return structureLines(lines, answer, { os, modelId: model.id, modelVersion: model.version, capturedAt });
 }

@@ -1,8 +1,9 @@
 // The user prompt for structuring: instructions, one worked example, then the lines.
-// The model sees each line's id, position and height but never its width, and its
-// answer may only name ids; the schema and the validator hold it to that.
+// The model sees each line's id, position and height but never its width, and answers
+// with one tag per line; the schema and the validator hold it to that.
 import type { InputLine } from "../shared/types";
 import { neutraliseChatMarkers } from "./modelRequest";
+import type { LineTag } from "./parseAnswer";
 import { normaliseText } from "./text";
 
 interface ExampleLine {
@@ -11,41 +12,44 @@ interface ExampleLine {
   y: number;
   h: number;
   text: string;
+  tag: LineTag;
 }
 
+// The worked example: a heading, a paragraph wrapped with a hyphen, a sub-heading, a list, a
+// two-by-two table, a sentence, two code lines, another sentence and a page number.
 const EXAMPLE_LINES: readonly ExampleLine[] = [
-  { id: 0, x: 0.05, y: 0.05, h: 0.06, text: "Meeting notes" },
-  { id: 1, x: 0.05, y: 0.12, h: 0.03, text: "We agreed to ship on Fri-" },
-  { id: 2, x: 0.05, y: 0.16, h: 0.03, text: "day and review the results." },
-  { id: 3, x: 0.05, y: 0.22, h: 0.045, text: "Next steps" },
-  { id: 4, x: 0.07, y: 0.28, h: 0.03, text: "- Write the changelog" },
-  { id: 5, x: 0.07, y: 0.32, h: 0.03, text: "- Tag the release" },
-  { id: 6, x: 0.05, y: 0.4, h: 0.03, text: "Name" },
-  { id: 7, x: 0.5, y: 0.4, h: 0.03, text: "Owner" },
-  { id: 8, x: 0.05, y: 0.44, h: 0.03, text: "Docs" },
-  { id: 9, x: 0.5, y: 0.44, h: 0.03, text: "Ada" },
-  { id: 10, x: 0.05, y: 0.52, h: 0.03, text: "Run it with:" },
-  { id: 11, x: 0.09, y: 0.56, h: 0.028, text: "npm run build" },
-  { id: 12, x: 0.09, y: 0.6, h: 0.028, text: "npm test" },
-  { id: 13, x: 0.05, y: 0.66, h: 0.03, text: "Then check the output." },
-  { id: 14, x: 0.8, y: 0.95, h: 0.025, text: "Page 2" },
+  { id: 0, x: 0.05, y: 0.05, h: 0.06, text: "Meeting notes", tag: "h1" },
+  { id: 1, x: 0.05, y: 0.12, h: 0.03, text: "We agreed to ship on Fri-", tag: "p" },
+  { id: 2, x: 0.05, y: 0.16, h: 0.03, text: "day and review the results.", tag: "p+" },
+  { id: 3, x: 0.05, y: 0.22, h: 0.045, text: "Next steps", tag: "h2" },
+  { id: 4, x: 0.07, y: 0.28, h: 0.03, text: "- Write the changelog", tag: "ul" },
+  { id: 5, x: 0.07, y: 0.32, h: 0.03, text: "- Tag the release", tag: "ul" },
+  { id: 6, x: 0.05, y: 0.4, h: 0.03, text: "Name", tag: "row" },
+  { id: 7, x: 0.5, y: 0.4, h: 0.03, text: "Owner", tag: "cell" },
+  { id: 8, x: 0.05, y: 0.44, h: 0.03, text: "Docs", tag: "row" },
+  { id: 9, x: 0.5, y: 0.44, h: 0.03, text: "Ada", tag: "cell" },
+  { id: 10, x: 0.05, y: 0.52, h: 0.03, text: "Run it with:", tag: "p" },
+  { id: 11, x: 0.09, y: 0.56, h: 0.028, text: "npm run build", tag: "code" },
+  { id: 12, x: 0.09, y: 0.6, h: 0.028, text: "npm test", tag: "code" },
+  { id: 13, x: 0.05, y: 0.66, h: 0.03, text: "Then check the output.", tag: "p" },
+  { id: 14, x: 0.8, y: 0.95, h: 0.025, text: "Page 2", tag: "drop" },
 ];
 
-const EXAMPLE_ANSWER =
-  '{"blocks":[{"type":"heading","level":1,"lineIds":[0]},{"type":"paragraph","lineIds":[1,2]},' +
-  '{"type":"heading","level":2,"lineIds":[3]},{"type":"list","ordered":false,"lineIds":[4,5]},' +
-  '{"type":"table","lineIds":[6,7,8,9],"rows":[[6,7],[8,9]]},{"type":"paragraph","lineIds":[10]},' +
-  '{"type":"code","lineIds":[11,12]},{"type":"paragraph","lineIds":[13]}],' +
-  '"dropped":[{"lineId":14,"reason":"page number"}]}';
+const EXAMPLE_ANSWER = JSON.stringify({ lines: EXAMPLE_LINES.map(({ id, tag }) => ({ id, tag })) });
 
+// Small models asked to group ids into blocks copied the example's sequence of blocks onto
+// any input and reused ids; tagging each line in order, with the ids fixed by the schema,
+// leaves them one choice per line.
 const INSTRUCTIONS = [
-  "You group lines of text recognised from a screenshot into document blocks.",
-  "Each input line is: id, TAB, x,y,height (0..1 of the region), TAB, text. Lines are in reading order. A short line that sits alone above a paragraph or list, or is taller than the lines around it, is a heading and never part of the list below it. List items are the repeated short lines under it.",
-  "Return JSON only. You may only group lines by id and classify the groups. You must not output any text.",
-  "Block types: heading (with level 1-3), paragraph, list (ordered true or false), table (rows = arrays of line ids, one id per cell), code, caption.",
-  "Every line id must appear exactly once: in one block, or in dropped with a short reason such as page header, page number, UI chrome.",
-  "Never use an id that is not in the input. Keep the order of the lines. For tables, lineIds is the rows flattened in order.",
-  "Work through the lines once, from the first to the last. Each block takes the next unused lines; once a line is in a block it is finished and never appears again. A code block holds only the code lines, and the sentence after it starts a new paragraph block.",
+  "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
+  "Each input line is: id, TAB, x,y,height (0..1 of the region), TAB, text. Lines are in reading order.",
+  "Give every line one tag, in order:",
+  "h1, h2, h3: a heading (h1 the largest). A short line alone above a paragraph or list, or taller than the lines around it, is a heading.",
+  "p: the first line of a paragraph. p+: a line that continues the paragraph above it.",
+  "ul: an item of a bulleted list. ol: an item of a numbered list.",
+  "row: the first cell of a table row. cell: a further cell of the same row.",
+  "code: a line of code or of a terminal. caption: a caption of a figure, table or quote.",
+  "drop: page chrome to leave out, such as page numbers, running headers, buttons and menus.",
 ];
 
 /**
@@ -86,14 +90,7 @@ export const STRUCTURE_INSTRUCTIONS =
 
 /** The part of the prompt that belongs to these lines: their header, the lines, then "JSON:". */
 export function structureLinesText(lines: readonly InputLine[]): string {
-  const first = lines.length > 0 ? lines[0].id : 0;
-  const last = lines.length > 0 ? lines[lines.length - 1].id : 0;
-  return [
-    `LINES (${lines.length} lines, ids ${first} to ${last}, each used exactly once):`,
-    ...lines.map(formatPromptLine),
-    "",
-    "JSON:",
-  ].join("\n");
+  return [`LINES (${lines.length} lines):`, ...lines.map(formatPromptLine), "", "JSON:"].join("\n");
 }
 
 export function buildStructurePrompt(lines: readonly InputLine[]): string {

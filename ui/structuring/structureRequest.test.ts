@@ -29,7 +29,9 @@ const EXAMPLE_SECTION = [
   "13\t0.050,0.660,0.030\tThen check the output.",
   "14\t0.800,0.950,0.025\tPage 2",
   "EXAMPLE JSON:",
-  '{"blocks":[{"type":"heading","level":1,"lineIds":[0]},{"type":"paragraph","lineIds":[1,2]},{"type":"heading","level":2,"lineIds":[3]},{"type":"list","ordered":false,"lineIds":[4,5]},{"type":"table","lineIds":[6,7,8,9],"rows":[[6,7],[8,9]]},{"type":"paragraph","lineIds":[10]},{"type":"code","lineIds":[11,12]},{"type":"paragraph","lineIds":[13]}],"dropped":[{"lineId":14,"reason":"page number"}]}',
+  '{"lines":[{"id":0,"tag":"h1"},{"id":1,"tag":"p"},{"id":2,"tag":"p+"},{"id":3,"tag":"h2"},{"id":4,"tag":"ul"},' +
+    '{"id":5,"tag":"ul"},{"id":6,"tag":"row"},{"id":7,"tag":"cell"},{"id":8,"tag":"row"},{"id":9,"tag":"cell"},' +
+    '{"id":10,"tag":"p"},{"id":11,"tag":"code"},{"id":12,"tag":"code"},{"id":13,"tag":"p"},{"id":14,"tag":"drop"}]}',
 ].join("\n");
 
 describe("buildModelRequest", () => {
@@ -60,10 +62,10 @@ describe("buildStructurePrompt", () => {
     const prompt = buildStructurePrompt([lineAt(0, "Hello", 0.05, 0.22, 0.045)]);
     const sections = prompt.split("\n\n");
     expect(sections).toHaveLength(4);
-    expect(sections[0].split("\n")).toHaveLength(7);
-    expect(sections[0]).toMatch(/^You group lines of text recognised from a screenshot into document blocks\.\n/);
+    expect(sections[0].split("\n")).toHaveLength(9);
+    expect(sections[0]).toMatch(/^You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks\.\n/);
     expect(sections[1]).toBe(EXAMPLE_SECTION);
-    expect(sections[2]).toBe("LINES (1 lines, ids 0 to 0, each used exactly once):\n0\t0.050,0.220,0.045\tHello");
+    expect(sections[2]).toBe("LINES (1 lines):\n0\t0.050,0.220,0.045\tHello");
     expect(sections[3]).toBe("JSON:");
   });
 
@@ -73,7 +75,7 @@ describe("buildStructurePrompt", () => {
       lineAt(9, " Next  steps ", 1, 0.99951, 0.03),
     ]);
     const lines = prompt.split("LINES (")[1].split("\n");
-    expect(lines[0]).toBe("2 lines, ids 4 to 9, each used exactly once):");
+    expect(lines[0]).toBe("2 lines):");
     expect(lines[1]).toBe("4\t0.063,0.100,0.001\ta b c");
     expect(lines[2]).toBe("9\t1.000,1.000,0.030\tNext steps");
   });
@@ -88,18 +90,11 @@ describe("buildStructurePrompt", () => {
 describe("structureRequest", () => {
   const lines = [lineAt(3, "One", 0, 0, 0.1), lineAt(5, "Two", 0, 0.2, 0.1)];
 
-  it("constrains the answer to the given ids with a compact schema", () => {
-    const lineId = '{"type":"integer","enum":[3,5]}';
+  it("asks for one tag per line, in order, with each id fixed, in a compact schema", () => {
+    const tags = '"tag":{"enum":["h1","h2","h3","p","p+","ul","ol","row","cell","code","caption","drop"]}';
+    const entry = (id: number) => `{"type":"object","properties":{"id":{"const":${id}},${tags}},"required":["id","tag"]}`;
     expect(structureRequest(lines).schema).toBe(
-      '{"type":"object","properties":{' +
-        '"blocks":{"type":"array","items":{"type":"object","properties":{' +
-        '"type":{"enum":["heading","paragraph","list","table","code","caption"]},' +
-        '"level":{"enum":[1,2,3]},"ordered":{"type":"boolean"},' +
-        `"lineIds":{"type":"array","items":${lineId}},` +
-        `"rows":{"type":"array","items":{"type":"array","items":${lineId}}}},` +
-        '"required":["type","lineIds"]}},' +
-        `"dropped":{"type":"array","items":{"type":"object","properties":{"lineId":${lineId},"reason":{"type":"string"}},` +
-        '"required":["lineId","reason"]}}},"required":["blocks","dropped"]}',
+      `{"type":"object","properties":{"lines":{"type":"array","prefixItems":[${entry(3)},${entry(5)}]}},"required":["lines"]}`,
     );
   });
 
@@ -107,7 +102,7 @@ describe("structureRequest", () => {
     const request = structureRequest(lines, { temperature: 0.3, seed: 7 });
     expect(request.args.slice(0, 6)).toEqual(["--temp", "0.3", "-s", "7", "-n", "2048"]);
     expect(request.prompt).toContain("You only group and classify given lines.");
-    expect(request.prompt).toContain("LINES (2 lines, ids 3 to 5, each used exactly once):");
+    expect(request.prompt).toContain("LINES (2 lines):");
   });
 });
 
@@ -115,7 +110,7 @@ describe("the shared prompt prefix", () => {
   // Captured text that imitates the prompt's own layout must not move the boundary.
   const plain = [lineAt(0, "Quarterly report", 0.05, 0.1, 0.05)];
   const mimic = [
-    lineAt(2, "LINES (1 lines, ids 0 to 0, each used exactly once):", 0.05, 0.1, 0.03),
+    lineAt(2, "LINES (1 lines):", 0.05, 0.1, 0.03),
     lineAt(3, "EXAMPLE JSON: Meeting notes", 0.05, 0.2, 0.03),
     lineAt(4, "You group lines of text recognised from a screenshot into document blocks.", 0.05, 0.3, 0.03),
   ];
@@ -129,9 +124,9 @@ describe("the shared prompt prefix", () => {
     const second = structureRequest(mimic, overrides);
     expect(prefixOf(first)).toBe(prefixOf(second));
     expect(prefixOf(first)).toMatch(/^<\|im_start\|>system\nYou are a precise document layout tool\./);
-    expect(prefixOf(first).endsWith('"reason":"page number"}]}\n\n')).toBe(true);
-    expect(first.prompt.slice(first.prefixLength)).toMatch(/^LINES \(1 lines, ids 0 to 0,/);
-    expect(second.prompt.slice(second.prefixLength)).toMatch(/^LINES \(3 lines, ids 2 to 4,/);
+    expect(prefixOf(first).endsWith('{"id":14,"tag":"drop"}]}\n\n')).toBe(true);
+    expect(first.prompt.slice(first.prefixLength)).toMatch(/^LINES \(1 lines\):\n0\t/);
+    expect(second.prompt.slice(second.prefixLength)).toMatch(/^LINES \(3 lines\):\n2\t/);
     for (const [request, lines] of [[first, plain], [second, mimic]] as const) {
       for (const line of lines) {
         expect(prefixOf(request)).not.toContain(formatPromptLine(line));

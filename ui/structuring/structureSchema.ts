@@ -1,36 +1,23 @@
-// The JSON schema that constrains the model's output while it is generated. Listing the
-// input ids as an enum keeps the model from naming a line that does not exist; the
-// validator still checks everything the schema cannot (coverage, reuse, tables).
-import { BLOCK_KINDS, type InputLine } from "../shared/types";
+// The JSON schema that constrains the model's output while it is generated: one entry per
+// input line, in order, each with the line's id fixed and a tag from the list. Every line
+// is thus named exactly once by construction; the validator still checks what the schema
+// cannot (tables, words).
+import type { InputLine } from "../shared/types";
+import { LINE_TAGS } from "./parseAnswer";
 
 export function buildStructureSchema(lines: readonly InputLine[]): object {
-  const lineId = { type: "integer", enum: lines.map((line) => line.id) };
   return {
     type: "object",
     properties: {
-      blocks: {
+      lines: {
         type: "array",
-        items: {
+        prefixItems: lines.map((line) => ({
           type: "object",
-          properties: {
-            type: { enum: [...BLOCK_KINDS] },
-            level: { enum: [1, 2, 3] },
-            ordered: { type: "boolean" },
-            lineIds: { type: "array", items: lineId },
-            rows: { type: "array", items: { type: "array", items: lineId } },
-          },
-          required: ["type", "lineIds"],
-        },
-      },
-      dropped: {
-        type: "array",
-        items: {
-          type: "object",
-          properties: { lineId, reason: { type: "string" } },
-          required: ["lineId", "reason"],
-        },
+          properties: { id: { const: line.id }, tag: { enum: [...LINE_TAGS] } },
+          required: ["id", "tag"],
+        })),
       },
     },
-    required: ["blocks", "dropped"],
+    required: ["lines"],
   };
 }

@@ -3,6 +3,7 @@ import type { Block, InputLine } from "../shared/types";
 import { checkWords } from "./checkWords";
 import { StructureError } from "./errors";
 import { resolveBlocks } from "./resolveBlocks";
+import { joinLines, splitWords } from "./text";
 import { validateStructure } from "./validateStructure";
 import { EXAMPLE_ANSWER, EXAMPLE_LINES } from "./workedExample.fixture";
 
@@ -169,12 +170,19 @@ describe("checkWords", () => {
     expect(() => checkWords(lines, resolved(lines, '[{"type":"paragraph","lineIds":[0,1]}]'))).not.toThrow();
   });
 
-  it("rejects a word hyphenated over three lines, which no single pair explains", () => {
-    const lines = inputLines("inter-", "nation-", "alisation");
-    const blocks = resolved(lines, '[{"type":"caption","lineIds":[0,1,2]}]');
-    expect(() => checkWords(lines, blocks)).toThrow('Word "internationalisation" is not in the OCR output');
-    // The same lines as a list are never joined, so nothing is invented.
-    expect(() => checkWords(lines, resolved(lines, '[{"type":"list","lineIds":[0,1,2]}]'))).not.toThrow();
+  it.each([
+    [["inter-", "nation-", "alisation"], "internationalisation"],
+    [["The word anti-", "dis-", "establishment was long."], "antidisestablishment"],
+    [["a pseudo-", "pseudo-", "hypo-", "parathyroidism case"], "pseudopseudohypoparathyroidism"],
+    // A block that ends on the middle part keeps the half-joined word, as over two lines.
+    [["The word anti-", "dis-"], "antidis-"],
+  ])("accepts a word hyphenated over several lines: %j", (texts, word) => {
+    const lines = inputLines(...texts);
+    const blocks = resolved(lines, `[{"type":"paragraph","lineIds":[${texts.map((_, i) => i).join(",")}]}]`);
+    expect(splitWords(joinLines(texts))).toContain(word);
+    expect(() => checkWords(lines, blocks)).not.toThrow();
+    // The same lines as a list are never joined, so nothing is invented either way.
+    expect(() => checkWords(lines, resolved(lines, `[{"type":"list","lineIds":[${texts.map((_, i) => i).join(",")}]}]`))).not.toThrow();
   });
 
   it("rejects a line whose text differs from its recognised line", () => {

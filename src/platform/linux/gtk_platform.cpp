@@ -13,6 +13,7 @@
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/indicator_tray.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/pixbuf_pictures.h"
 #include "platform/linux/portal_global_shortcuts.h"
 #include "platform/linux/portal_screenshot.h"
 #include "platform/linux/runtime_folder.h"
@@ -88,6 +89,7 @@ class GtkPlatform final : public Platform {
     UrlOpener& urlOpener() override { return urlOpener_; }
     LaunchAtLogin& launchAtLogin() override { return autostart_; }
     FileDrops& fileDrops() override { return windows_; }
+    const PictureDecoder& pictures() const override { return pictures_; }
     void attachBridge(const Bridge& bridge) override { windows_.attachBridge(bridge); }
 
     void runInBackground(Task task, Lane lane) override { lanes_.run(std::move(task), lane); }
@@ -124,6 +126,7 @@ class GtkPlatform final : public Platform {
     gtk::X11GlobalShortcuts shortcuts_;
     gtk::GioUrlOpener urlOpener_;
     gtk::XdgAutostart autostart_ = gtk::XdgAutostart::forThisProcess();
+    gtk::PixbufPictures pictures_;
     bool wayland_ = gtk::isWaylandSession();
     // In a Wayland session the screen is pictured by the desktop portal; X11 reads it itself.
     std::unique_ptr<gtk::PortalScreenshot> portal_ = wayland_ ? makePortal() : nullptr;

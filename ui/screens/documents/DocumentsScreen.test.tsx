@@ -21,7 +21,7 @@ const READY = { state: "ready", id: "qwen3-4b-instruct-2507", version: "q4_k_m-1
 
 /** The stand-in model: every request's lines become one paragraph. */
 async function paragraphModel(request: ModelRequest): Promise<string> {
-  const ids = JSON.parse(request.schema).properties.blocks.items.properties.lineIds.items.enum as number[];
+  const ids = (JSON.parse(request.schema) as { properties: { lines: { prefixItems: { properties: { id: { const: number } } }[] } } }).properties.lines.prefixItems.map((item) => item.properties.id.const);
   return JSON.stringify({ blocks: [{ type: "paragraph", lineIds: ids }], dropped: [] });
 }
 
@@ -85,7 +85,7 @@ describe("documents window", () => {
   it("reads a dropped Markdown file, saves it as a document entry and copies it in the default format", async () => {
     const { db, board, changes, drop } = await showWindow();
     expect(screen.getByText("Drop a document")).toBeTruthy();
-    expect(screen.getByText(KINDS_LIST).textContent).toBe("PDF, Word, PowerPoint, Markdown, Plain text or Rich text");
+    expect(screen.getByText(KINDS_LIST).textContent).toBe("PDF, Word, PowerPoint, Markdown, Plain text, Rich text or Picture");
     drop(file("notes.md", "# Plan\n\n- one\n- two\n"), file("second.md", "# Ignored"));
     await screen.findByText("Copied as Markdown");
     expect(board.writes).toEqual(["# Plan\n\n- one\n- two"]);
@@ -273,7 +273,7 @@ describe("documents window", () => {
     fireEvent.dragLeave(root);
     expect(root.classList.contains("is-over")).toBe(false);
     const input = screen.getByTestId("document-chooser") as HTMLInputElement;
-    expect(input.accept).toBe(".pdf,.docx,.pptx,.md,.markdown,.txt,.text,.rtf");
+    expect(input.accept).toBe(".pdf,.docx,.pptx,.md,.markdown,.txt,.text,.rtf,.png,.jpg,.jpeg");
     // jsdom's File has no arrayBuffer(); the webview's has.
     const chosen = Object.assign(new File(["# Chosen"], "chosen.md"), { arrayBuffer: file("x", "# Chosen").arrayBuffer });
     fireEvent.change(input, { target: { files: [chosen] } });

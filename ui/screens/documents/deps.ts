@@ -6,7 +6,7 @@ import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
 import { openDatabase } from "../../bridge/hostDatabase";
-import { readDocument, type PageRecogniser, type ReadDocumentOptions } from "../../documents";
+import { readDocument, type PageRecogniser, type PictureRecogniser, type ReadDocumentOptions } from "../../documents";
 import type { ClipboardWriter } from "../../render/copyCaptures";
 import type { Part } from "../../shared/types";
 import type { Database } from "../../store/database";
@@ -26,6 +26,8 @@ export interface DocumentsDeps {
   runModel: ModelRunner;
   /** Reads PDF pages that are images of text: the host's `ocr_image`; none where there is no recogniser. */
   recognisePage: PageRecogniser | null;
+  /** Reads picture files: the host's `ocr_picture`; none where there is no recogniser. */
+  recognisePicture: PictureRecogniser | null;
   clean: CleanFunction;
   clipboard: ClipboardWriter;
   /** Tells every window that the timeline changed. */
@@ -44,6 +46,7 @@ export const hostDocumentsDeps: DocumentsDeps = {
   readDocument,
   runModel: host.runLlama,
   recognisePage: host.ocrImage,
+  recognisePicture: host.ocrPicture,
   clean: cleanWithHostModel,
   clipboard: hostClipboard,
   capturesChanged: () => emitChange("captures-changed"),

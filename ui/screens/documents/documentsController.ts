@@ -191,6 +191,7 @@ export class DocumentsController {
           modelTime,
         ),
         recognisePage: this.deps.recognisePage ?? undefined,
+        recognisePicture: this.deps.recognisePicture ?? undefined,
         signal: handle,
         onProgress: (stage) => {
           const working = this.state.working;

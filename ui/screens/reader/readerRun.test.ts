@@ -7,7 +7,7 @@ import { NO_MODEL_SENTENCE } from "../documents/documentsController";
 import { progressLine, runReader, type ReaderDeps } from "./readerRun";
 
 async function paragraphModel(request: ModelRequest): Promise<string> {
-  const ids = JSON.parse(request.schema).properties.blocks.items.properties.lineIds.items.enum as number[];
+  const ids = (JSON.parse(request.schema) as { properties: { lines: { prefixItems: { properties: { id: { const: number } } }[] } } }).properties.lines.prefixItems.map((item) => item.properties.id.const);
   return JSON.stringify({ blocks: [{ type: "heading", level: 1, lineIds: ids.slice(0, 1) }, { type: "paragraph", lineIds: ids.slice(1) }], dropped: [] });
 }
 
@@ -37,6 +37,7 @@ function reader(name: string, text: string, format: string, state: "ready" | "mi
       return paragraphModel(request);
     },
     recognisePage: null,
+    recognisePicture: null,
     now: () => clock,
     openDatabase: async () => options.db ?? (await openTestDatabase()),
   };

@@ -19,6 +19,7 @@ import {
   type StructuringEstimate,
   type DocumentProgress,
   type PageRecogniser,
+  type PictureRecogniser,
   type ReadDocumentOptions,
 } from "../../documents";
 import { isFormatId } from "../../render/formats";
@@ -35,6 +36,8 @@ export interface ReaderDeps {
   runModel: ModelRunner;
   /** Reads PDF pages that are images of text: the host's `ocr_image`; none where there is no recogniser. */
   recognisePage: PageRecogniser | null;
+  /** Reads picture files: the host's `ocr_picture`; none where there is no recogniser. */
+  recognisePicture: PictureRecogniser | null;
   /** Milliseconds since some fixed moment, for the elapsed time on progress lines. */
   now: () => number;
   /** Where the measured model speed is kept between readings. */
@@ -46,6 +49,7 @@ export const hostReaderDeps: ReaderDeps = {
   readDocument,
   runModel: host.runLlama,
   recognisePage: host.ocrImage,
+  recognisePicture: host.ocrPicture,
   now: () => Date.now(),
   openDatabase,
 };
@@ -92,6 +96,7 @@ export async function runReader(deps: ReaderDeps = hostReaderDeps): Promise<void
         model: { id: model.id, version: model.version },
         run: timedRunner(deps.runModel, deps.now, modelTime),
         recognisePage: deps.recognisePage ?? undefined,
+        recognisePicture: deps.recognisePicture ?? undefined,
         onProgress: (progress) => void deps.host.readJobProgress(progressLine(progress, deps.now() - began)).catch(() => undefined),
         beforeStructuring: async (content) => {
           estimate = estimateStructuring(content, speed);
