@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Character error rate and time of `vellumkite ocr` against the bare `tesseract` program on
-# the rendered screen corpus (tests/fixtures/ocr-corpus, made by tools/ocr-corpus), per
-# picture and overall. See bench/ocr_quality.py for how errors are counted.
+# Character error rate, line score and time of `vellumkite ocr` against the bare `tesseract`
+# program (English, one thread) on the rendered screen corpus (tests/fixtures/ocr-corpus,
+# made by tools/ocr-corpus), per picture and in total, with the targets checked. See bench/ocr_quality.py for how errors are counted.
 # Usage: bench/ocr-quality.sh [--runs N] [--only NAME,...] [--show] [CORPUS_DIR]
 # Environment: VELLUMKITE_BIN to pick the executable. Needs python3; tesseract (Debian
 # tesseract-ocr) for the comparison.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "ocr/rect_grid.h"
 #include "ocr/union_find.h"
@@ -16,8 +17,16 @@ constexpr int kFairlyDeepWindow = 3;
 // How far, per channel, a pixel may be from an exact mix of two backgrounds and still be
 // taken for one.
 constexpr double kBlendTolerance = 8;
-// Blended edge pixels are at most this far from the flat area they edge.
-constexpr int kBlendReach = 2;
+// Blended edge pixels touch the flat area they edge: a smoothed edge is one pixel wide.
+// Any farther, and the pixels of light text close to the edge of a badge (the tail of a
+// "g" a pixel above its bottom) would pass for the edge too.
+constexpr int kBlendReach = 1;
+// A region this many pixels tall or wide at most may be the stroke of a large glyph.
+constexpr int kLargestStroke = 256;
+// A stroke's pixels unlike it touch another region at least this often, in tenths.
+constexpr int kStrokeEdgeTenths = 8;
+// A stroke covers at most this share of its bounds, in hundredths.
+constexpr int kStrokeAreaHundredths = 75;
 
 std::vector<Rgb> composeOverWhite(const Image& image) {
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -146,6 +155,7 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
     std::vector<std::uint8_t> hasDeep(labels.size(), 0);
     std::vector<std::uint8_t> hasFairlyDeep(labels.size(), 0);
     std::vector<PixelRect> bounds(labels.size(), PixelRect{w, h, 0, 0});
+    std::vector<std::int64_t> flatCount(labels.size(), 0);
     std::vector<Rgb> colour(labels.size());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -157,6 +167,7 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
             label[i] = static_cast<std::int32_t>(root);
             hasDeep[root] = static_cast<std::uint8_t>(hasDeep[root] | deep[i]);
             hasFairlyDeep[root] = static_cast<std::uint8_t>(hasFairlyDeep[root] | fairlyDeep[i]);
+            ++flatCount[root];
             colour[root] = map.pixels[i];
             PixelRect& b = bounds[root];
             b = b.united(PixelRect{x, y, x + 1, y + 1});
@@ -188,7 +199,14 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
         const PixelRect& b = bounds[root];
         // A badge's padding joined above and below its text: long and flat, where a
         // glyph's stroke is tall and narrow or short.
-        if (b.width() >= 3 * b.height() && b.height() >= kDeepWindow) {
+        // A pill or a switch with little padding: the flat area wraps around its text or
+        // knob, and it is wide, tall enough for a line of text and mostly flat. A thick
+        // stroke of a large glyph is narrower, or thinner, or leaves most of its bounds
+        // to the paper.
+        const long long boundsArea = static_cast<long long>(b.width()) * b.height();
+        const bool wrapsText = b.width() >= 2 * b.height() && b.height() >= 2 * kDeepWindow &&
+                               10 * flatCount[root] >= 3 * boundsArea;
+        if ((b.width() >= 3 * b.height() && b.height() >= kDeepWindow) || wrapsText) {
             regionOfRoot[root] = static_cast<std::int32_t>(map.regions.size());
             map.regions.push_back(BackgroundRegion{b, 1});
             continue;
@@ -224,6 +242,22 @@ void labelBackgrounds(BackgroundMap& map, const std::vector<std::uint8_t>& flat)
     }
 }
 
+// The index of a pixel that shows region `r`'s own colour: the middle of its first row
+// run of flat colour, searched from its bounds' top.
+std::size_t colourSample(const BackgroundMap& map, std::int32_t r) {
+    const PixelRect& b = map.regions[static_cast<std::size_t>(r)].bounds;
+    for (int y = b.top; y < b.bottom; ++y) {
+        for (int x = b.left; x < b.right; ++x) {
+            const std::size_t i = map.index(x, y);
+            if (map.regionOf[i] == r &&
+                colourDistance(map.pixels[i], map.backgroundOf[i]) <= kFlatTolerance) {
+                return i;
+            }
+        }
+    }
+    return map.index(b.left, b.top);
+}
+
 // Whether `p` is a mix of colours `a` and `b`: near the straight line between them.
 bool isBlend(Rgb p, Rgb a, Rgb b) {
     const int d[3] = {b.r - a.r, b.g - a.g, b.b - a.b};
@@ -245,7 +279,7 @@ bool isBlend(Rgb p, Rgb a, Rgb b) {
 // The smoothed edge of a rounded button or badge mixes its colour with the colour around
 // it. Those pixels are neither background would claim, so they would turn into faint
 // arcs of ink that the engine reads as brackets and quotes; a pixel that is a mix of its
-// own background and another one within two pixels is background too.
+// own background and another one next to it is background too.
 void keepBlendsAsBackground(BackgroundMap& map) {
     const int w = map.width;
     const int h = map.height;
@@ -277,6 +311,103 @@ void keepBlendsAsBackground(BackgroundMap& map) {
     }
     for (const std::size_t i : blends) {
         map.backgroundOf[i] = map.pixels[i];
+    }
+}
+
+// The thick stroke of a large glyph (a big pale first letter, a bold heading) is flat
+// and wide enough to pass for a background, and then only its smoothed edge would turn
+// into ink. A background carries something drawn on it: pixels unlike it away from its
+// edge (the text of a badge). A region no larger than a large glyph whose pixels unlike
+// it nearly all touch another region carries nothing but its edge: it is a stroke, and
+// it becomes ink on the region it borders most.
+void mergeStrokes(BackgroundMap& map) {
+    const int w = map.width;
+    const int h = map.height;
+    const std::size_t n = map.regions.size();
+    std::vector<std::int64_t> size(n, 0);
+    std::vector<std::int64_t> unlike(n, 0);
+    std::vector<std::int64_t> atEdge(n, 0);
+    // Per region, the region it borders most, counted over its pixels unlike it.
+    std::vector<std::unordered_map<std::int32_t, std::int64_t>> borders(n);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = map.index(x, y);
+            const auto r = static_cast<std::size_t>(map.regionOf[i]);
+            const PixelRect& b = map.regions[r].bounds;
+            ++size[r];
+            if (b.height() > kLargestStroke || b.width() > kLargestStroke ||
+                colourDistance(map.pixels[i], map.backgroundOf[i]) <= kFlatTolerance) {
+                continue;
+            }
+            ++unlike[r];
+            std::int32_t other = -1;
+            if (x > 0 && map.regionOf[i - 1] != map.regionOf[i]) {
+                other = map.regionOf[i - 1];
+            } else if (x + 1 < w && map.regionOf[i + 1] != map.regionOf[i]) {
+                other = map.regionOf[i + 1];
+            } else if (y > 0 && map.regionOf[i - static_cast<std::size_t>(w)] != map.regionOf[i]) {
+                other = map.regionOf[i - static_cast<std::size_t>(w)];
+            } else if (y + 1 < h &&
+                       map.regionOf[i + static_cast<std::size_t>(w)] != map.regionOf[i]) {
+                other = map.regionOf[i + static_cast<std::size_t>(w)];
+            }
+            if (other >= 0) {
+                ++atEdge[r];
+                ++borders[r][other];
+            }
+        }
+    }
+    std::vector<std::int32_t> into(n, -1);
+    for (std::size_t r = 0; r < n; ++r) {
+        const PixelRect& b = map.regions[r].bounds;
+        const auto area = static_cast<std::int64_t>(b.width()) * b.height();
+        // A stroke leaves much of its bounds to what lies around and inside it; a switch's
+        // track or a plain badge fills its bounds.
+        if (unlike[r] == 0 || 10 * atEdge[r] < kStrokeEdgeTenths * unlike[r] ||
+            100 * size[r] > kStrokeAreaHundredths * area) {
+            continue;
+        }
+        std::int64_t most = 0;
+        for (const auto& [other, shared] : borders[r]) {
+            // Only into a region around it: the page a letter is drawn on.
+            if (shared > most &&
+                map.regions[static_cast<std::size_t>(other)].bounds.strictlyContains(b)) {
+                most = shared;
+                into[r] = other;
+            }
+        }
+        // The holes of a letter show the page it is drawn on; a switch's knob does not.
+        if (into[r] >= 0) {
+            const Rgb paper = map.pixels[colourSample(map, into[r])];
+            for (const auto& [other, shared] : borders[r]) {
+                const auto o = static_cast<std::size_t>(other);
+                if (b.strictlyContains(map.regions[o].bounds) &&
+                    colourDistance(map.pixels[colourSample(map, other)], paper) > kFlatTolerance) {
+                    into[r] = -1;
+                    break;
+                }
+            }
+        }
+    }
+    // A stroke next to a stroke merges into what the other merges into, never into itself.
+    for (std::size_t r = 0; r < n; ++r) {
+        if (into[r] >= 0 && into[static_cast<std::size_t>(into[r])] >= 0) {
+            into[r] = -1;
+        }
+    }
+    std::vector<Rgb> colour(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (into[r] >= 0) {
+            colour[r] = map.pixels[colourSample(map, into[r])];
+        }
+    }
+    for (std::size_t i = 0; i < map.regionOf.size(); ++i) {
+        const auto r = static_cast<std::size_t>(map.regionOf[i]);
+        if (into[r] < 0) {
+            continue;
+        }
+        map.regionOf[i] = into[r];
+        map.backgroundOf[i] = colour[r];
     }
 }
 
@@ -332,29 +463,39 @@ BackgroundMap mapBackgrounds(const Image& image) {
             reach(i + row, i);
     };
     // First the edge pixels that match a flat neighbour, so they are not claimed by the
-    // background on their other side.
+    // background on their other side, and from them every pixel of the same colour that
+    // they touch: the strip of a badge between its text and its edge is a pixel or two
+    // high, none of it flat, and it belongs to the badge, not to the page beyond its edge.
+    const auto adoptFrom = [&](std::size_t i, int x, int y) {
+        const auto row = static_cast<std::size_t>(w);
+        const auto adopt = [&](std::size_t n) {
+            if (map.regionOf[n] == -1 &&
+                colourDistance(map.pixels[n], map.pixels[i]) <= kFlatTolerance) {
+                map.regionOf[n] = map.regionOf[i];
+                queue.push_back(static_cast<std::int32_t>(n));
+            }
+        };
+        if (x > 0)
+            adopt(i - 1);
+        if (x + 1 < w)
+            adopt(i + 1);
+        if (y > 0)
+            adopt(i - row);
+        if (y + 1 < h)
+            adopt(i + row);
+    };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::size_t i = map.index(x, y);
             if (map.regionOf[i] >= 0 && flat[i]) {
-                const auto row = static_cast<std::size_t>(w);
-                const auto adopt = [&](std::size_t n) {
-                    if (map.regionOf[n] == -1 &&
-                        colourDistance(map.pixels[n], map.pixels[i]) <= kFlatTolerance) {
-                        map.regionOf[n] = map.regionOf[i];
-                        queue.push_back(static_cast<std::int32_t>(n));
-                    }
-                };
-                if (x > 0)
-                    adopt(i - 1);
-                if (x + 1 < w)
-                    adopt(i + 1);
-                if (y > 0)
-                    adopt(i - row);
-                if (y + 1 < h)
-                    adopt(i + row);
+                adoptFrom(i, x, y);
             }
         }
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const auto i = static_cast<std::size_t>(queue[head]);
+        adoptFrom(i, static_cast<int>(i % static_cast<std::size_t>(w)),
+                  static_cast<int>(i / static_cast<std::size_t>(w)));
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -370,6 +511,9 @@ BackgroundMap mapBackgrounds(const Image& image) {
                         static_cast<int>(i / static_cast<std::size_t>(w)));
     }
 
+    // Strokes first: the smoothed edge of a stroke is what tells it from a background,
+    // and it would be taken for a blend of two backgrounds next.
+    mergeStrokes(map);
     keepBlendsAsBackground(map);
     for (std::size_t i = 0; i < count; ++i) {
         auto& region = map.regions[static_cast<std::size_t>(map.regionOf[i])];

@@ -21,6 +21,7 @@
 #include "ocr/reading_order.h"
 #include "ocr/text_lines.h"
 #include "ocr/word_cleanup.h"
+#include "ocr/work_bound.h"
 
 namespace vk {
 namespace {
@@ -35,14 +36,6 @@ constexpr std::uint32_t kEnlargement = 2;
 // high-density display, or a zoomed page.
 constexpr int kLargeText = 20;
 
-// What the engine may be asked to read in one picture, in steps of about one letter of a
-// line of text (some 2 ms of one core each here): a screen full of text at a large
-// display's usual scaling takes a few thousand. A picture that would take more is refused
-// rather than read for minutes; noise, fine patterns and textures come to many times this.
-constexpr double kMostReadingSteps = 12000;
-// A piece costs a step for every pixel area this large too: the engine looks at every
-// pixel of the rectangle it is given, whatever its shape.
-constexpr double kPixelsPerStep = 2000;
 // The most lines read from one picture: putting lines in reading order compares every
 // pair of them, with the lines in between, so its work grows with the cube of their
 // number. Seven columns of text the height of an 8K display come to this.
@@ -140,15 +133,17 @@ std::vector<PlacedWord> readWords(tesseract::TessBaseAPI& api, int scale, std::i
         }
         std::string text =
             trimmed(std::unique_ptr<char[]>(it->GetUTF8Text(tesseract::RIL_WORD)).get());
-        if (text.empty() || !keepWord(text, it->Confidence(tesseract::RIL_WORD))) {
+        const float confidence = it->Confidence(tesseract::RIL_WORD);
+        if (text.empty() || !keepWord(text, confidence)) {
             continue;
         }
-        words.push_back(PlacedWord{
-            straightQuotes(text),
-            WordRect{static_cast<float>(origin.left + left) / s,
-                     static_cast<float>(origin.top + top) / s, static_cast<float>(right - left) / s,
-                     static_cast<float>(bottom - top) / s},
-            panel});
+        const WordRect rect{
+            static_cast<float>(origin.left + left) / s, static_cast<float>(origin.top + top) / s,
+            static_cast<float>(right - left) / s, static_cast<float>(bottom - top) / s};
+        if (isRoundDrawing(text, rect)) {
+            continue;
+        }
+        words.push_back(PlacedWord{straightQuotes(text), rect, panel, confidence});
     } while (it->Next(tesseract::RIL_WORD));
     return words;
 }
@@ -168,14 +163,6 @@ struct Piece {
     PixelRect area;
     std::int32_t panel = 0;
 };
-
-// Roughly what reading a piece costs: the engine scales a line to a fixed height and reads
-// along it, so a line costs about as many steps as it is heights long, and at least one.
-double readingSteps(const PixelRect& area) {
-    const double width = area.width();
-    const double height = std::max(area.height(), 1);
-    return std::max(1.0, width / height) + width * height / kPixelsPerStep;
-}
 
 // Reads pieces first, first + step, ... of `ink` enlarged `scale` times with this
 // thread's engine, each into its slot of `words`. Each piece is enlarged on its own: the
@@ -260,9 +247,11 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
     for (const auto& piece : pieces) {
         steps += readingSteps(piece.area);
     }
-    if (steps > kMostReadingSteps) {
+    const double most =
+        mostReadingSteps(backgrounds.width, backgrounds.height, glyphs.textHeight, scale);
+    if (steps > most) {
         return fail(tooMuch + std::to_string(std::lround(steps)) + " letters' worth, at most " +
-                    std::to_string(std::lround(kMostReadingSteps)) + "); select a smaller part");
+                    std::to_string(std::lround(most)) + "); select a smaller part");
     }
     std::vector<std::vector<PlacedWord>> words(pieces.size());
     const auto read = [&](std::size_t first, std::size_t step) {
@@ -302,6 +291,15 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
             [](const PlacedWord& a, const PlacedWord& b) { return a.rect.x < b.rect.x; });
         row.words = joinAcrossUnderscores(
             std::move(row.words), underscoresOn(ink, line, glyphs.textHeight), glyphs.textHeight);
+        if (line.bullet) {
+            row.words = withBullet(std::move(row.words), *line.bullet);
+        }
+        if (cutByEdge(line.bounds, backgrounds.height)) {
+            row.words = wordsOfACutLine(std::move(row.words));
+            if (row.words.empty()) {
+                continue;
+            }
+        }
         row.panel = line.panel;
         row.bounds = WordRect{
             static_cast<float>(line.bounds.left), static_cast<float>(line.bounds.top),
@@ -313,7 +311,13 @@ Result<std::vector<SourceLine>> TesseractRecognizer::recognize(const Image& imag
                                           middle, middle + 1);
         row.columnLeft = static_cast<float>(run.left);
         row.columnRight = static_cast<float>(run.right);
-        rows.push_back(std::move(row));
+        auto stretches = splitIntoStretches(std::move(row), static_cast<float>(glyphs.textHeight));
+        for (auto& stretch : stretches) {
+            if (stretches.size() > 1 && isLoneBracket(stretch.words)) {
+                continue;  // the edge of a switch or a radio button beside a label
+            }
+            rows.push_back(std::move(stretch));
+        }
     }
     return readingOrder(rows);
 }

@@ -1,6 +1,8 @@
 #include "ocr/text_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "ocr/union_find.h"
@@ -17,6 +19,8 @@ constexpr std::uint8_t kFaintInkLevel = 208;
 constexpr int kPieceGap = 2;
 // Letters shorter than this many pixels are not legible, on a screen or anywhere.
 constexpr int kSmallestLetter = 5;
+// A large first letter is at most this many times the usual glyph height.
+constexpr int kLargestLetterTimes = 10;
 
 std::vector<InkBlob> connectedBlobs(const GreyImage& ink) {
     const int w = ink.width;
@@ -129,6 +133,7 @@ struct Building {
     TextLine line;
     PixelRect core;  // the tall glyphs only
     std::vector<PixelRect> blobs;
+    std::vector<int> inkPixels;  // of each blob
 };
 
 // Each small blob (punctuation, accents, the dots of an ellipsis) joins the line of its
@@ -182,6 +187,7 @@ void attachSmallBlobs(std::vector<Building>& lines, const std::vector<InkBlob>& 
         if (best < lines.size()) {
             lines[best].line.bounds = lines[best].line.bounds.united(blob.bounds);
             lines[best].blobs.push_back(blob.bounds);
+            lines[best].inkPixels.push_back(blob.pixels);
         }
     }
 }
@@ -243,6 +249,8 @@ void mergeOverlappingLines(std::vector<Building>& lines) {
             into.core = into.core.united(gone.core);
             into.line.bounds = into.line.bounds.united(gone.line.bounds);
             into.blobs.insert(into.blobs.end(), gone.blobs.begin(), gone.blobs.end());
+            into.inkPixels.insert(into.inkPixels.end(), gone.inkPixels.begin(),
+                                  gone.inkPixels.end());
             gone.blobs.clear();
         }
         std::vector<Building> kept;
@@ -257,6 +265,74 @@ void mergeOverlappingLines(std::vector<Building>& lines) {
 
 }  // namespace
 
+namespace {
+
+// A glyph several times taller than the text around it (a large first letter) is kept
+// when it stands right before a glyph of ordinary height on the same baseline: the word
+// it starts. Frames and pictures stand beside nothing so.
+std::vector<InkBlob> tallLetters(const std::vector<InkBlob>& tall, std::vector<InkBlob> ordinary,
+                                 int text) {
+    std::vector<InkBlob> kept;
+    if (tall.empty()) {
+        return kept;
+    }
+    std::sort(ordinary.begin(), ordinary.end(),
+              [](const InkBlob& a, const InkBlob& b) { return a.bounds.left < b.bounds.left; });
+    for (const auto& blob : tall) {
+        const PixelRect& b = blob.bounds;
+        // Letter-shaped: not much wider than tall, and not a filled block.
+        const long long area = static_cast<long long>(b.width()) * b.height();
+        if (b.width() > 3 * b.height() / 2 || b.height() > kLargestLetterTimes * text ||
+            10LL * blob.pixels > 7 * area) {
+            continue;
+        }
+        auto next = std::lower_bound(ordinary.begin(), ordinary.end(), b.right - text / 2,
+                                     [](const InkBlob& o, int x) { return o.bounds.left < x; });
+        for (; next != ordinary.end() && next->bounds.left <= b.right + text; ++next) {
+            const PixelRect& o = next->bounds;
+            if (2 * o.height() >= text && std::abs(o.bottom - b.bottom) <= text / 2) {
+                kept.push_back(blob);
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+// The bullet a line starts with, if any: a small filled round dot, about as wide as tall,
+// in the middle of the letters' height, standing apart from what follows. The engine
+// reads it as "*", "e" or nothing at all.
+std::optional<PixelRect> bulletOf(const Building& line, int text) {
+    if (line.blobs.size() < 2) {
+        return std::nullopt;
+    }
+    std::size_t first = 0;
+    std::size_t second = line.blobs.size();
+    for (std::size_t k = 1; k < line.blobs.size(); ++k) {
+        if (line.blobs[k].left < line.blobs[first].left) {
+            second = first;
+            first = k;
+        } else if (second == line.blobs.size() || line.blobs[k].left < line.blobs[second].left) {
+            second = k;
+        }
+    }
+    const PixelRect& dot = line.blobs[first];
+    const int w = dot.width();
+    const int h = dot.height();
+    const int middle = (dot.top + dot.bottom) / 2;
+    const bool small = w >= 3 && h >= 3 && 5 * w <= 4 * text && 5 * h <= 4 * text;
+    const bool round = std::abs(w - h) <= std::max(1, w / 4);
+    const bool filled = 10 * line.inkPixels[first] >= 6 * w * h;
+    const bool centred = middle < line.line.baseline && middle > line.line.baseline - text;
+    const bool apart = line.blobs[second].left - dot.right >= std::max(2, w / 2);
+    if (small && round && filled && centred && apart) {
+        return dot;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Glyphs findGlyphs(const GreyImage& ink) {
     Glyphs glyphs;
     std::vector<InkBlob> blobs = connectedBlobs(ink);
@@ -267,6 +343,7 @@ Glyphs findGlyphs(const GreyImage& ink) {
         return glyphs;
     }
     glyphs.textHeight = text;
+    std::vector<InkBlob> tooTallBlobs;
     for (const auto& blob : blobs) {
         const int w = blob.bounds.width();
         const int h = blob.bounds.height();
@@ -277,9 +354,12 @@ Glyphs findGlyphs(const GreyImage& ink) {
         const bool tooTall = h > 4 * text;
         // A long thin outline (a field's or a card's frame) has few pixels for its size.
         const bool frame = w > 4 * text && h > text && blob.pixels < (w + h) * 4;
-        if (!horizontalRule && !verticalRule && !tooTall && !frame) {
-            glyphs.blobs.push_back(blob);
+        if (!horizontalRule && !verticalRule && !frame) {
+            (tooTall ? tooTallBlobs : glyphs.blobs).push_back(blob);
         }
+    }
+    for (const auto& letter : tallLetters(tooTallBlobs, glyphs.blobs, text)) {
+        glyphs.blobs.push_back(letter);
     }
     return glyphs;
 }
@@ -316,14 +396,17 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
         });
         if (line == candidates.rend()) {
             candidates.push_back(lines.size());
-            lines.push_back(
-                Building{TextLine{blob.bounds, panel, {}, 0}, blob.bounds, {blob.bounds}});
+            lines.push_back(Building{TextLine{blob.bounds, panel, {}, 0, {}},
+                                     blob.bounds,
+                                     {blob.bounds},
+                                     {blob.pixels}});
             continue;
         }
         Building& joined = lines[*line];
         joined.core = joined.core.united(blob.bounds);
         joined.line.bounds = joined.line.bounds.united(blob.bounds);
         joined.blobs.push_back(blob.bounds);
+        joined.inkPixels.push_back(blob.pixels);
     }
     attachSmallBlobs(lines, small, text, panelOf);
     mergeOverlappingLines(lines);
@@ -331,6 +414,7 @@ std::vector<TextLine> findTextLines(const Glyphs& glyphs, const PanelLookup& pan
     out.reserve(lines.size());
     for (auto& l : lines) {
         l.line.baseline = baselineOf(l.blobs, text);
+        l.line.bullet = bulletOf(l, text);
         l.line.pieces = piecesOf(std::move(l.blobs), text);
         out.push_back(std::move(l.line));
     }

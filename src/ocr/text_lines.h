@@ -5,6 +5,7 @@
 // Each line found here is read on its own.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ocr/background_regions.h"
@@ -34,6 +35,8 @@ struct TextLine {
     // cells, a label and its value), left to right; each is read on its own.
     std::vector<PixelRect> pieces;
     int baseline = 0;  // the row the line's letters stand on (their usual bottom)
+    // The bullet the line starts with: a small filled round dot before its first word.
+    std::optional<PixelRect> bullet;
 };
 
 using PanelLookup = std::function<std::int32_t(int x, int y)>;

@@ -10,6 +10,10 @@ namespace {
 // real lone symbols (a dash, a brace, a hash) score above 79 on screen text.
 constexpr float kLeastSureSymbol = 75;
 
+// A line the picture's edge cuts through is kept only when the engine is at least this
+// sure of every word on it.
+constexpr float kLeastSureCutWord = 85;
+
 constexpr std::array<std::string_view, 6> kDrawingSymbols = {"©", "®", "°", "¢", "»", "«"};
 // Non-ASCII, but not letters.
 constexpr std::array<std::string_view, 8> kPunctuation = {"‘", "’", "“", "”", "—", "–", "…", "•"};
@@ -48,6 +52,50 @@ bool keepWord(std::string_view text, float confidence) {
         return true;
     }
     return confidence >= kLeastSureSymbol && !hasDrawingSymbol(text);
+}
+
+bool cutByEdge(const PixelRect& line, int height) {
+    return line.top <= 0 || line.bottom >= height;
+}
+
+std::vector<PlacedWord> wordsOfACutLine(std::vector<PlacedWord> words) {
+    const bool sure = std::all_of(words.begin(), words.end(), [](const PlacedWord& w) {
+        return w.confidence >= kLeastSureCutWord && hasLetterOrDigit(w.text);
+    });
+    if (!sure) {
+        words.clear();
+    }
+    return words;
+}
+
+bool isRoundDrawing(std::string_view text, const WordRect& rect) {
+    constexpr std::string_view kRound = "()[]{}<>0oOcCD";
+    return text.size() == 1 && kRound.find(text.front()) != std::string_view::npos &&
+           rect.width > rect.height;
+}
+
+bool isLoneBracket(const std::vector<PlacedWord>& stretch) {
+    constexpr std::string_view kBrackets = "()[]{}<>|";
+    return stretch.size() == 1 && stretch.front().text.size() == 1 &&
+           kBrackets.find(stretch.front().text.front()) != std::string_view::npos;
+}
+
+std::vector<PlacedWord> withBullet(std::vector<PlacedWord> words, const PixelRect& bullet) {
+    constexpr std::array<std::string_view, 10> kMisread = {"*", "+", "e", "o", "°",
+                                                           "«", "»", "-", ".", "©"};
+    const WordRect dot{static_cast<float>(bullet.left), static_cast<float>(bullet.top),
+                       static_cast<float>(bullet.width()), static_cast<float>(bullet.height())};
+    if (!words.empty() && words.front().rect.x <= dot.x + dot.width) {
+        PlacedWord& first = words.front();
+        if (std::find(kMisread.begin(), kMisread.end(), first.text) != kMisread.end() ||
+            first.text == "•") {
+            first.text = "•";
+            return words;
+        }
+        return words;
+    }
+    words.insert(words.begin(), PlacedWord{"•", dot, words.empty() ? 0 : words.front().panel, 100});
+    return words;
 }
 
 std::string straightQuotes(std::string_view text) {

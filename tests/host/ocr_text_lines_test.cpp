@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ocr/text_lines.h"
@@ -142,6 +143,75 @@ TEST(WordCleanup, DropsIconsReadAsSymbolsAndKeepsRealText) {
           Case{"_—", 3, false}}) {
         EXPECT_EQ(keepWord(c.word, c.confidence), c.kept) << c.word << " at " << c.confidence;
     }
+}
+
+TEST(TextLines, ALetterSeveralTimesTallerStaysWithTheWordItStarts) {
+    // A large first letter standing on the baseline of the word's other letters, beside a
+    // frame as tall that stands beside nothing.
+    InkSheet sheet(400, 100);
+    // The letter: a ring 30 wide and 50 high, its strokes 6 thick.
+    sheet.ink(10, 20, 6, 50).ink(34, 20, 6, 50).ink(10, 20, 30, 6).ink(10, 64, 30, 6);
+    sheet.word(44, 60, 5);  // the rest of the word, 10 high, on the same baseline
+    sheet.ink(300, 10, 2, 80).ink(300, 10, 60, 2).ink(358, 10, 2, 80).ink(300, 88, 60, 2);
+    sheet.word(200, 80, 3);
+    const Glyphs glyphs = findGlyphs(sheet.image());
+    const auto lines = findTextLines(glyphs, kOnePanel);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].bounds.left, 10);
+    EXPECT_EQ(lines[0].bounds.top, 20);
+    EXPECT_EQ(lines[1].bounds.left, 200);
+    EXPECT_EQ(lines[1].bounds.right, 222);
+}
+
+TEST(WordCleanup, KeepsALineCutByThePicturesEdgeOnlyWhenEveryWordIsSure) {
+    const auto word = [](std::string text, float confidence) {
+        return PlacedWord{std::move(text), WordRect{0, 0, 10, 10}, 0, confidence};
+    };
+    EXPECT_TRUE(cutByEdge(PixelRect{0, 0, 50, 8}, 100));
+    EXPECT_TRUE(cutByEdge(PixelRect{0, 93, 50, 100}, 100));
+    EXPECT_FALSE(cutByEdge(PixelRect{0, 1, 50, 99}, 100));
+    struct Case {
+        std::vector<PlacedWord> words;
+        std::size_t kept;
+    };
+    for (const Case& c : {Case{{word("Invoice", 93), word("Customer", 91)}, 2},
+                          Case{{word("Wari", 88), word("MVP", 62), word("Ie", 90)}, 0},
+                          Case{{word("=a", 40), word("nse", 91)}, 0}, Case{{word("--", 96)}, 0}}) {
+        EXPECT_EQ(wordsOfACutLine(c.words).size(), c.kept) << c.words.front().text;
+    }
+}
+
+TEST(WordCleanup, DropsSwitchKnobsReadAsBrackets) {
+    EXPECT_TRUE(isRoundDrawing(")", WordRect{0, 0, 34, 18}));
+    EXPECT_TRUE(isRoundDrawing("(", WordRect{0, 0, 20, 18}));
+    EXPECT_FALSE(isRoundDrawing(")", WordRect{0, 0, 5, 16}));
+    EXPECT_FALSE(isRoundDrawing("O", WordRect{0, 0, 12, 14}));
+    EXPECT_FALSE(isRoundDrawing("OK", WordRect{0, 0, 20, 14}));
+    const auto alone = [](std::string text) {
+        return std::vector<PlacedWord>{PlacedWord{std::move(text), WordRect{0, 0, 4, 14}, 0, 90}};
+    };
+    EXPECT_TRUE(isLoneBracket(alone(")")));
+    EXPECT_FALSE(isLoneBracket(alone("O")));
+    EXPECT_FALSE(isLoneBracket(alone("):")));
+}
+
+TEST(WordCleanup, ABulletFoundInTheInkIsWrittenAsABullet) {
+    const PixelRect dot{2, 14, 7, 19};
+    const auto word = [](std::string text, float x) {
+        return PlacedWord{std::move(text), WordRect{x, 10, 8.0f * text.size(), 12}, 0, 90};
+    };
+    const auto textsOf = [](const std::vector<PlacedWord>& words) {
+        std::vector<std::string> out;
+        for (const auto& w : words) {
+            out.push_back(w.text);
+        }
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(textsOf(withBullet({word("*", 2), word("Two", 12)}, dot)), (Texts{"•", "Two"}));
+    EXPECT_EQ(textsOf(withBullet({word("e", 1), word("Two", 12)}, dot)), (Texts{"•", "Two"}));
+    EXPECT_EQ(textsOf(withBullet({word("One", 12)}, dot)), (Texts{"•", "One"}));
+    EXPECT_EQ(textsOf(withBullet({word("once", 2)}, dot)), (Texts{"once"}));
 }
 
 TEST(WordCleanup, StraightensCurlyQuotes) {

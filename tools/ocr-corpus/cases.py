@@ -71,7 +71,7 @@ def table(head, rows, cls="", align="", row_cls=None):
 
 
 COMMON = """
-.row { display: flex; align-items: center; gap: 8px; }
+.row { display: flex; align-items: center; gap: 1.6em; }
 .split { justify-content: space-between; }
 .grow { flex: 1; }
 .r { text-align: right; }
@@ -136,19 +136,19 @@ def settings():
     .small { font-size: 12px; color: #8d97ab; padding: 2px 20px; }
     .main { flex: 1; padding: 22px 36px; }
     .title { font-size: 20px; font-weight: bold; }
-    .tabs { gap: 26px; border-bottom: 1px solid #dfe3ea; padding: 14px 0 9px; color: #5a6478; }
+    .tabs { gap: max(26px, 1.6em); border-bottom: 1px solid #dfe3ea; padding: 14px 0 9px; color: #5a6478; }
     .tabs span:first-child { color: #1d5fd6; }
     .h { font-size: 16px; font-weight: bold; margin: 18px 0 8px; }
     .field { gap: 0; margin: 5px 0; }
     .label { width: 170px; color: #4a5366; }
     .input { width: 320px; border: 1px solid #c9cfda; border-radius: 4px; padding: 5px 9px; background: #ffffff; }
     .hint { font-size: 12px; color: #6b7385; margin: 0 0 4px 170px; }
-    .opt { margin: 7px 0; gap: 12px; }
+    .opt { margin: 7px 0; gap: max(12px, 1.6em); }
     .toggle { display: inline-block; width: 30px; height: 16px; border-radius: 8px; background: #c3c9d4; position: relative; }
     .toggle.on { background: #2f8f5b; }
     .toggle i { position: absolute; top: 2px; left: 2px; width: 12px; height: 12px; border-radius: 6px; background: #ffffff; }
     .toggle.on i { left: 16px; }
-    .conn { margin: 6px 0; padding: 6px 10px; border: 1px solid #e3e6ec; border-radius: 6px; width: 600px; gap: 14px; }
+    .conn { margin: 6px 0; padding: 6px 10px; border: 1px solid #e3e6ec; border-radius: 6px; width: 600px; gap: max(14px, 1.6em); }
     .acct { width: 70px; font-weight: bold; }
     .code { color: #5a6478; width: 120px; }
     .pill { font-size: 12px; }
@@ -216,7 +216,7 @@ def inbox():
     css = """
     body { background: #ffffff; color: #202124; font-size: 13px; }
     .top { height: 52px; background: #0b57a4; color: #ffffff; padding: 0 18px; display: flex; align-items: center; }
-    .topline { width: 100%; gap: 24px; }
+    .topline { width: 100%; gap: max(24px, 1.6em); }
     .brand { font-size: 16px; font-weight: bold; width: 170px; }
     .search { background: #e8eef6; color: #5f6b7a; border-radius: 6px; padding: 7px 12px; width: 420px; font-size: 14px; }
     .wrap { display: flex; height: 628px; }
@@ -235,7 +235,7 @@ def inbox():
     .snippet { font-size: 12px; color: #5f6b7a; margin-top: 2px; }
     .read { flex: 1; padding: 16px 22px; font-size: 14px; }
     .rsubject { font-size: 16px; font-weight: bold; margin-bottom: 10px; }
-    .meta { font-size: 13px; margin: 3px 0; gap: 6px; color: #3c4043; }
+    .meta { font-size: 13px; margin: 3px 0; gap: max(6px, 1.6em); color: #3c4043; }
     .k { color: #5f6b7a; }
     .rule { border-top: 1px solid #e3e6ea; margin: 10px 0 12px; }
     .para { margin: 2px 0; line-height: 20px; }
@@ -348,7 +348,7 @@ def dashboard_dark():
     css = """
     body { background: #0d1117; color: #c9d1d9; font-size: 13px; position: relative; }
     .top { background: #161b22; border-bottom: 1px solid #30363d; padding: 12px 22px; }
-    .nav { gap: 22px; color: #8b949e; }
+    .nav { gap: max(22px, 1.6em); color: #8b949e; }
     .brand { color: #f0f6fc; font-weight: bold; font-size: 14px; margin-right: 12px; }
     .nav .on { color: #f0f6fc; }
     .range { border: 1px solid #30363d; border-radius: 6px; padding: 4px 10px; color: #c9d1d9; }
@@ -358,8 +358,8 @@ def dashboard_dark():
     .btn.ghost { border-color: #30363d; color: #c9d1d9; }
     .btn.blue { background: #1f6feb; color: #ffffff; }
     .sub { font-size: 12px; color: #8b949e; margin-top: 4px; }
-    .tiles { display: flex; gap: 14px; margin: 16px 0; }
-    .tile { flex: 1; display: flex; align-items: center; gap: 10px; background: #161b22;
+    .tiles { display: flex; gap: max(14px, 1.6em); margin: 16px 0; }
+    .tile { flex: 1; display: flex; align-items: center; gap: max(10px, 1.6em); background: #161b22;
             border: 1px solid #30363d; border-radius: 8px; padding: 14px; }
     .tl { color: #8b949e; }
     .tv { color: #f0f6fc; font-weight: bold; font-size: 14px; }
@@ -381,7 +381,7 @@ def dashboard_dark():
     .bad { background: #3d1114; color: #ff7b72; }
     .status { position: absolute; bottom: 0; left: 0; right: 0; background: #161b22;
               border-top: 1px solid #30363d; padding: 6px 22px; font-size: 12px; color: #8b949e; }
-    .sbar { gap: 24px; }
+    .sbar { gap: max(24px, 1.6em); }
     """
     return case("dashboard-dark", (1080, 600), "DejaVu Sans",
                 "Dark dashboard: nav bar, stat tiles, borderless zebra table with status pills, status bar",
@@ -433,7 +433,7 @@ def file_manager():
     css = """
     body { background: #ffffff; color: #2e3436; font-size: 12px; position: relative; }
     .top { background: #ebebeb; border-bottom: 1px solid #c8c8c8; padding: 8px 12px; }
-    .bar { gap: 6px; }
+    .bar { gap: max(6px, 1.6em); }
     .tb { border: 1px solid #b8b8b8; border-radius: 4px; padding: 4px 10px; background: #f7f7f7; }
     .path { margin-left: 12px; }
     .search { border: 1px solid #c0c0c0; border-radius: 4px; background: #ffffff; color: #8a8f93; padding: 4px 10px; width: 220px; }
@@ -556,13 +556,13 @@ def code_editor():
     .tab.on { background: #282c34; color: #e6e6e6; }
     .crumbs { font-size: 12px; color: #8a919e; padding: 5px 16px; }
     .code { font-family: 'DejaVu Sans Mono'; font-size: 13px; padding-top: 4px; }
-    .cl { display: flex; gap: 18px; line-height: 19px; }
+    .cl { display: flex; gap: max(18px, 1.6em); line-height: 19px; }
     .num { width: 44px; text-align: right; color: #636d83; }
     .k { color: #c678dd; } .s { color: #98c379; } .c { color: #7f848e; }
     .f { color: #61afef; } .n { color: #d19a66; }
     .status { position: absolute; left: 0; right: 0; bottom: 0; background: #2f6fb3; color: #ffffff;
               padding: 4px 14px; font-size: 12px; }
-    .sbar { gap: 18px; }
+    .sbar { gap: max(18px, 1.6em); }
     """
     return case("code-editor", (1100, 640), "DejaVu Sans",
                 "Code editor: file tree, tabs, breadcrumbs, Python with line numbers and syntax colours, status bar",
@@ -584,14 +584,14 @@ TERMINAL = [
     ("", "total 24"),
     ("", "-rw-r--r-- 1 dev dev 4821 May 14 09:12 invoice.py"),
     ("", "-rw-r--r-- 1 dev dev 2210 May 14 10:47 tax.py"),
-    ("", "-rw-r--r-- 1 dev dev  913 May  2 17:30 __init__.py"),
+    ("", "-rw-r--r-- 1 dev dev 1913 May 12 17:30 __init__.py"),
     ("p", "python -m pytest -q tests/test_tax.py"),
     ("", "........F.....                                     [100%]"),
     ("r", "FAILED tests/test_tax.py::test_half_up - assert 12.35 == 12.34"),
     ("", "1 failed, 13 passed in 0.42s"),
     ("p", "df -h /"),
-    ("", "Filesystem      Size  Used Avail Use% Mounted on"),
-    ("", "/dev/nvme0n1p2  468G  201G  244G  46% /"),
+    ("", "Filesystem       Size    Used   Avail   Use%   Mounted on"),
+    ("", "/dev/nvme0n1p2   468G    201G   244G    46%    /"),
     ("p", "echo $SHELL; date -u"),
     ("", "/bin/bash"),
     ("", "Wed May 15 08:42:17 UTC 2024"),
@@ -684,12 +684,12 @@ def config_editor():
     .tab { padding: 7px 16px; color: #6a737d; border-right: 1px solid #dddddd; }
     .tab.on { background: #ffffff; color: #24292e; }
     .code { font-family: 'DejaVu Sans Mono'; font-size: 12px; padding-top: 6px; }
-    .cl { display: flex; gap: 16px; line-height: 16px; }
+    .cl { display: flex; gap: max(16px, 1.6em); line-height: 16px; }
     .num { width: 36px; text-align: right; color: #8c959f; }
     .k { color: #005cc5; } .s { color: #22863a; } .c { color: #6a737d; } .n { color: #d73a49; }
     .status { position: absolute; left: 0; right: 0; bottom: 0; background: #f3f3f3;
               border-top: 1px solid #dddddd; padding: 4px 12px; color: #444d56; }
-    .sbar { gap: 18px; }
+    .sbar { gap: max(18px, 1.6em); }
     """
     return case("config-editor", (900, 680), "DejaVu Sans",
                 "Light code editor: tabs, a YAML file with line numbers and syntax colours, status bar",
@@ -730,7 +730,7 @@ def signup_form():
     .sub { color: #4b5563; margin: 6px 0 10px; }
     .link { color: #2563eb; }
     .label { margin: 12px 0 5px; color: #374151; }
-    .pair { gap: 16px; }
+    .pair { gap: max(16px, 1.6em); }
     .half { width: 258px; }
     .input { display: block; border: 1px solid #c7ced9; border-radius: 6px; padding: 8px 11px;
              font-size: 16px; color: #111827; position: relative; }
@@ -742,10 +742,10 @@ def signup_form():
     .segs { gap: 0; }
     .seg { border: 1px solid #c7ced9; padding: 7px 18px; margin-right: -1px; }
     .seg.on { background: #2563eb; border-color: #2563eb; color: #ffffff; }
-    .agree { margin: 18px 0 4px; gap: 10px; }
+    .agree { margin: 18px 0 4px; gap: max(10px, 1.6em); }
     .check { display: inline-block; width: 16px; height: 16px; border: 2px solid #2563eb;
              border-radius: 3px; background: #2563eb; }
-    .actions { justify-content: flex-end; margin-top: 18px; gap: 10px; }
+    .actions { justify-content: flex-end; margin-top: 18px; gap: max(10px, 1.6em); }
     .btn { font-size: 16px; padding: 8px 18px; border-radius: 6px; }
     .btn.plain { border-color: #c7ced9; }
     .btn.green { background: #15803d; color: #ffffff; }
@@ -803,23 +803,23 @@ def checkout():
     css = """
     body { background: #ffffff; color: #1c1917; font-size: 14px; }
     .top { border-bottom: 1px solid #e7e5e4; padding: 14px 28px; }
-    .nav { gap: 24px; font-size: 14px; }
+    .nav { gap: max(24px, 1.6em); font-size: 14px; }
     .brand { font-size: 20px; font-weight: bold; }
     .wrap { display: flex; height: 586px; }
     .main { flex: 1; padding: 18px 32px; }
     .summary { width: 360px; background: #f5f5f4; border-left: 1px solid #e7e5e4; padding: 18px 26px; }
     .title { font-size: 20px; font-weight: bold; }
-    .steps { gap: 22px; margin: 10px 0 4px; color: #78716c; }
+    .steps { gap: max(22px, 1.6em); margin: 10px 0 4px; color: #78716c; }
     .steps .done { color: #15803d; } .steps .cur { color: #1c1917; font-weight: bold; }
     .h { font-size: 16px; font-weight: bold; margin: 16px 0 6px; }
     .h.first { margin-top: 0; margin-bottom: 12px; }
     .label { color: #57534e; margin: 8px 0 4px; }
     .label .short { width: 130px; }
-    .label.row { gap: 12px; }
+    .label.row { gap: max(12px, 1.6em); }
     .input { display: block; width: 420px; border: 1px solid #d6d3d1; border-radius: 6px;
              padding: 7px 10px; font-size: 16px; background: #ffffff; }
     .input.short { width: 130px; } .input.city { width: 278px; }
-    .row { gap: 12px; }
+    .row { gap: max(12px, 1.6em); }
     .choice { border: 1px solid #d6d3d1; border-radius: 6px; padding: 8px 12px; width: 420px; margin-bottom: 6px; }
     .radio { width: 14px; height: 14px; border-radius: 7px; border: 2px solid #a8a29e; }
     .radio.on { border: 4px solid #1c1917; }
@@ -887,7 +887,7 @@ def issue_tracker():
     css = """
     body { background: #ffffff; color: #1f2328; font-size: 13px; }
     .top { background: #24292f; color: #ffffff; padding: 12px 24px; }
-    .nav { gap: 20px; font-size: 13px; }
+    .nav { gap: max(20px, 1.6em); font-size: 13px; }
     .brand { font-size: 16px; font-weight: bold; }
     .repo { color: #d0d7de; margin-left: 8px; }
     .page { padding: 16px 24px; }
@@ -899,11 +899,11 @@ def issue_tracker():
     .filter { display: block; border: 1px solid #d0d7de; border-radius: 6px; padding: 6px 10px;
               color: #59636e; width: 460px; margin-bottom: 12px; background: #f6f8fa; }
     .list { border: 1px solid #d0d7de; border-radius: 6px; }
-    .listhead { background: #f6f8fa; padding: 10px 14px; border-bottom: 1px solid #d0d7de; gap: 18px; color: #59636e; }
+    .listhead { background: #f6f8fa; padding: 10px 14px; border-bottom: 1px solid #d0d7de; gap: max(18px, 1.6em); color: #59636e; }
     .listhead .b { color: #1f2328; }
     .issue { padding: 8px 14px; border-bottom: 1px solid #e6e9ec; }
     .issue:last-child { border-bottom: none; }
-    .issue1 { gap: 6px; }
+    .issue1 { gap: max(6px, 1.6em); }
     .it { font-weight: bold; font-size: 14px; margin-right: 4px; }
     .pill { font-size: 12px; font-weight: bold; padding: 1px 7px; }
     .red { background: #d73a4a; color: #ffffff; }
@@ -915,7 +915,7 @@ def issue_tracker():
     .grey { background: #e1e4e8; color: #3a3f45; }
     .cc { color: #59636e; font-size: 12px; }
     .meta { color: #59636e; font-size: 12px; margin-top: 4px; }
-    .pages { justify-content: center; margin-top: 14px; gap: 4px; }
+    .pages { justify-content: center; margin-top: 14px; gap: max(4px, 1.6em); }
     .pg { padding: 4px 10px; border-radius: 6px; }
     .pg.on { background: #0969da; color: #ffffff; }
     .pg.off { color: #8c959f; }
@@ -959,7 +959,7 @@ def releases():
     css = """
     body { background: #f7f8fa; color: #1e2430; font-size: 13px; }
     .top { background: #ffffff; border-bottom: 1px solid #dfe3e8; padding: 12px 28px; }
-    .nav { gap: 22px; color: #4a5568; font-size: 14px; }
+    .nav { gap: max(22px, 1.6em); color: #4a5568; font-size: 14px; }
     .brand { font-weight: bold; font-size: 16px; color: #1e2430; margin-right: 10px; }
     .nav .on { color: #2b6cb0; }
     .search { border: 1px solid #cbd2da; border-radius: 6px; padding: 5px 12px; width: 220px;
@@ -1032,7 +1032,7 @@ def bookings():
     .btn { font-size: 13px; padding: 5px 12px; }
     .btn.blue { background: #1d4ed8; color: #ffffff; }
     .btn.plain { border-color: #cbd5e1; }
-    .filters { margin: 14px 0 10px; gap: 6px; }
+    .filters { margin: 14px 0 10px; gap: max(6px, 1.6em); }
     .week { font-size: 14px; font-weight: bold; }
     .grid { width: 100%; }
     .grid th, .grid td { border: 1px solid #cbd5e1; padding: 6px 10px; text-align: left; }
@@ -1097,7 +1097,7 @@ def api_client():
     css = """
     body { background: #ffffff; color: #212529; font-size: 13px; display: flex; flex-direction: column; }
     .top { background: #343a40; color: #f8f9fa; padding: 10px 18px; }
-    .nav { gap: 18px; }
+    .nav { gap: max(18px, 1.6em); }
     .brand { font-weight: bold; font-size: 14px; }
     .ws { color: #ced4da; }
     .env { border: 1px solid #6c757d; border-radius: 4px; padding: 3px 10px; }
@@ -1115,12 +1115,12 @@ def api_client():
     .url { font-family: 'DejaVu Sans Mono'; font-size: 14px; border: 1px solid #ced4da; border-left: none;
            padding: 6px 10px; width: 600px; }
     .btn.blue { background: #1c7ed6; color: #ffffff; margin-left: 8px; }
-    .tabs { gap: 20px; margin: 12px 0 8px; color: #6c757d; border-bottom: 1px solid #dee2e6; padding-bottom: 6px; }
+    .tabs { gap: max(20px, 1.6em); margin: 12px 0 8px; color: #6c757d; border-bottom: 1px solid #dee2e6; padding-bottom: 6px; }
     .tab.on { color: #1c7ed6; }
     .params { width: 100%; }
     .params th, .params td { border: 1px solid #dee2e6; padding: 4px 8px; text-align: left; }
     .params th { background: #f8f9fa; font-size: 12px; color: #495057; }
-    .resp { margin: 14px 0 8px; gap: 14px; }
+    .resp { margin: 14px 0 8px; gap: max(14px, 1.6em); }
     .okc { color: #2b8a3e; font-weight: bold; }
     .json { font-family: 'DejaVu Sans Mono'; font-size: 16px; background: #f8f9fa; border: 1px solid #dee2e6;
             border-radius: 4px; padding: 8px 12px; }
@@ -1164,18 +1164,18 @@ def admin_users():
     css = """
     body { background: #ffffff; color: #0f172a; font-size: 14px; }
     .top { background: #1e293b; color: #cbd5e1; padding: 12px 26px; }
-    .nav { gap: 22px; font-size: 14px; }
+    .nav { gap: max(22px, 1.6em); font-size: 14px; }
     .brand { color: #ffffff; font-weight: bold; font-size: 16px; margin-right: 8px; }
     .nav .on { color: #ffffff; }
     .page { padding: 18px 26px; }
-    .head { gap: 12px; }
+    .head { gap: max(12px, 1.6em); }
     .title { font-size: 20px; font-weight: bold; }
     .count { color: #64748b; font-size: 12px; }
     .btn { font-size: 14px; padding: 6px 14px; }
     .btn.plain { border-color: #cbd5e1; }
     .btn.blue { background: #2563eb; color: #ffffff; }
     .btn.disabled { background: #eef1f4; color: #a0aab8; }
-    .filters { margin: 14px 0 12px; gap: 10px; }
+    .filters { margin: 14px 0 12px; gap: max(10px, 1.6em); }
     .search { border: 1px solid #cbd5e1; border-radius: 6px; padding: 6px 12px; width: 320px; color: #94a3b8; }
     .select { border: 1px solid #cbd5e1; border-radius: 6px; padding: 6px 12px; background: #f8fafc; }
     .grid { width: 100%; }
@@ -1187,7 +1187,7 @@ def admin_users():
     .ok { background: #dcfce7; color: #166534; }
     .warn { background: #fef9c3; color: #854d0e; }
     .bad { background: #fee2e2; color: #991b1b; }
-    .foot { margin-top: 14px; gap: 8px; }
+    .foot { margin-top: 14px; gap: max(8px, 1.6em); }
     """
     return case("admin-users", (1060, 560), "Liberation Sans",
                 "User administration: top nav, search and filters, zebra table with e-mails and status pills, pagination",

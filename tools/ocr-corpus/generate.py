@@ -16,6 +16,7 @@ sys.dont_write_bytecode = True
 
 import cases  # noqa: E402
 import corpus  # noqa: E402
+import screens  # noqa: E402
 
 SIZES = (12, 13, 14, 16)
 
@@ -27,7 +28,7 @@ Rendered screens with exact ground truth, for measuring the recogniser. Each cas
 anti-aliasing) and `NAME.txt` (UTF-8, one line per visual text line, ending in a newline).
 
 These files are generated; do not edit them by hand. The screens are written in
-`tools/ocr-corpus/cases.py`, and the truth is read from the same markup that is rendered,
+`tools/ocr-corpus/cases.py` and `tools/ocr-corpus/screens.py`, and the truth is read from the same markup that is rendered,
 so a change goes into the case there, then:
 
 ```sh
@@ -46,14 +47,16 @@ without sharing a row) and writes nothing for a case that breaks a rule below.
 
 ## Ground truth
 
-- One line per visual text line, in reading order: top to bottom; a panel on the left
-  before the one on its right (all of a sidebar's lines come before the page beside it, a
-  right-hand panel's lines after the page's); a top bar spanning the width first, a status
-  bar spanning the width last.
-- Things in the same row of the same panel are one line, joined left to right by a single
-  space: a table row's cells, a label and its value, buttons or badges side by side, a
-  row of one-line stat tiles, an editor's line number and its code (the gutter shares the
-  editor's background; an empty code line leaves just its number).
+- One line per stretch of text, in reading order. A stretch is a run of words; a gap
+  clearly wider than a space ends it (at least one and a half times the smaller font size in the
+  markup; in code, three spaces or more): a table's cells, a label and its value, buttons
+  or badges side by side, one-line stat tiles, an editor's line number and its code, the
+  columns of `ls -l` are each a line. Pieces closer than a space's width (a link inside a
+  sentence) are one stretch.
+- Reading order: top to bottom; a panel on the left before the one on its right (all of a
+  sidebar's lines come before the page beside it, a right-hand panel's lines after the
+  page's); a top bar spanning the width first, a status bar spanning the width last; a
+  table or grid row by row, each row left to right; two text columns one after the other.
 - Every visible text line is in the truth exactly as rendered (characters and case), and
   nothing else is: placeholders shown in inputs are included. Nothing is wrapped, clipped
   or cut with an ellipsis, and no CSS changes the case of text.
@@ -112,7 +115,7 @@ def main():
     browser = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         sys.exit("generate: no Chromium found; install it or set CHROMIUM")
-    all_cases = cases.all_cases()
+    all_cases = cases.all_cases() + screens.all_cases()
     names = [c.name for c in all_cases]
     if len(set(names)) != len(names):
         sys.exit("generate: two cases share a name")

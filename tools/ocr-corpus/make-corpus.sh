@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the OCR fixture corpus in tests/fixtures/ocr-corpus: a PNG and its ground
-# truth for every screen in tools/ocr-corpus/cases.py, plus the folder's README.
+# truth for every screen in tools/ocr-corpus/cases.py and screens.py, plus the folder's README.
 #
 #   tools/ocr-corpus/make-corpus.sh                 (every case)
 #   tools/ocr-corpus/make-corpus.sh --only inbox    (just those cases; README untouched)

@@ -2,26 +2,36 @@
 set -euo pipefail
 source "$(dirname "$0")/app.sh"
 
-# text_box WINDOW_ID PATTERN: "x y right bottom" in the window's pixels of the first line of
-# text in the window that matches PATTERN, as Vellumkite's own recogniser reads it.
+# text_box WINDOW_ID PATTERN [row]: "x y right bottom" in the window's pixels of the first
+# line of text in the window that matches PATTERN, as Vellumkite's own recogniser reads it.
+# With "row", of the whole row around it: every line that shares some of that line's height
+# (a label and the controls at the right end of its row are lines of their own).
 text_box() {
   timeout 10 import -window "$1" "$APP_WORK/window.png" 2>/dev/null || return 1
   "$APP_EXE" ocr "$APP_WORK/window.png" | python3 -c '
 import json, re, sys
 found = json.load(sys.stdin)
+w, h = found["width"], found["height"]
 for line in found["lines"]:
     if re.search(sys.argv[1], line["text"]):
-        b, w, h = line["box"], found["width"], found["height"]
-        print(round(b["x"] * w), round(b["y"] * h), round((b["x"] + b["w"]) * w), round((b["y"] + b["h"]) * h))
+        b = line["box"]
+        x0, y0, x1, y1 = b["x"], b["y"], b["x"] + b["w"], b["y"] + b["h"]
+        if sys.argv[2] == "row":
+            for other in found["lines"]:
+                o = other["box"]
+                if o["y"] < b["y"] + b["h"] and b["y"] < o["y"] + o["h"]:
+                    x0, y0 = min(x0, o["x"]), min(y0, o["y"])
+                    x1, y1 = max(x1, o["x"] + o["w"]), max(y1, o["y"] + o["h"])
+        print(round(x0 * w), round(y0 * h), round(x1 * w), round(y1 * h))
         sys.exit(0)
-sys.exit(1)' "$2"
+sys.exit(1)' "$2" "${3:-line}"
 }
 
-# wait_for_text_box WINDOW_ID PATTERN [SECONDS]
+# wait_for_text_box WINDOW_ID PATTERN [line|row] [SECONDS]
 wait_for_text_box() {
-  local deadline=$((SECONDS + ${3:-20}))
+  local deadline=$((SECONDS + ${4:-20}))
   while [ $SECONDS -lt $deadline ]; do
-    text_box "$1" "$2" && return 0
+    text_box "$1" "$2" "${3:-line}" && return 0
     sleep 0.5
   done
   return 1
@@ -35,8 +45,8 @@ wait_for_log 'command set_shortcuts ok' || fail "the engine page never registere
 
 tray_choose 6   # Settings…
 main=$(wait_for_window Vellumkite) || fail "Settings… opened no main window"
-# The capture row reads as one line: its label, then the recorder's key caps at its right end.
-read -r _ top right bottom < <(wait_for_text_box "$main" '^Capture text') || fail "the settings page shows no capture shortcut"
+# The capture row: its label, then the recorder's key caps at its right end.
+read -r _ top right bottom < <(wait_for_text_box "$main" '^Capture text' row) || fail "the settings page shows no capture shortcut"
 controls_right=$right
 
 # Record Super+Shift+K: the recorder suspends the shortcuts, takes the keys, and registers

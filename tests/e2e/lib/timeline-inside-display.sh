@@ -94,7 +94,7 @@ xdotool key Delete
 for _ in $(seq 50); do [ -z "$(sql "select id from captures where id = $id")" ] && break; sleep 0.1; done
 [ -z "$(sql "select id from captures where id = $id")" ] || fail "Delete left the entry in the database"
 wait_for_window_text "$main" "Capture deleted" 10 || fail "no toast offered to undo the deletion"
-click_text "$main" "Capture deleted" 25 || fail "the toast's Undo could not be found"
+click_text "$main" "^Undo$" || fail "the toast's Undo could not be found"
 for _ in $(seq 50); do [ -n "$(sql "select id from captures where id = $id")" ] && break; sleep 0.1; done
 [ "$(sql "select * from captures where id = $id")" = "$before" ] || fail "Undo did not bring the entry back as it was"
 xdotool key ctrl+f Escape
