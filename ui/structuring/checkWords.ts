@@ -11,9 +11,9 @@ function notInOcr(word: string): StructureError {
   return new StructureError("word_not_in_ocr", `Word "${word}" is not in the OCR output`);
 }
 
-// True when some line ends in "part-" and the lines after it finish the word: a line that
-// is only another "part-" carries on (a long word split over three lines), and the first
-// word of the next line completes it.
+// True when some line ends in "part-" and the lines after it finish the word: the next
+// line's first word completes it, or, where that line is only another "part-" (a long word
+// split over three lines), the line after it does.
 function explainedByHyphenation(word: string, lines: readonly BlockLine[]): boolean {
   for (let i = 0; i + 1 < lines.length; i++) {
     const lastWord = splitWords(lines[i].text).at(-1);
@@ -21,12 +21,9 @@ function explainedByHyphenation(word: string, lines: readonly BlockLine[]): bool
     let joined = lastWord.slice(0, -1);
     for (let j = i + 1; j < lines.length; j++) {
       const words = splitWords(lines[j].text);
-      if (words.length === 1 && words[0].endsWith("-")) {
-        joined += words[0].slice(0, -1);
-        continue;
-      }
       if (words[0] !== undefined && joined + words[0] === word) return true;
-      break;
+      if (words.length !== 1 || !words[0].endsWith("-")) break;
+      joined += words[0].slice(0, -1);
     }
   }
   return false;

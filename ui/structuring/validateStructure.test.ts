@@ -174,6 +174,8 @@ describe("checkWords", () => {
     [["inter-", "nation-", "alisation"], "internationalisation"],
     [["The word anti-", "dis-", "establishment was long."], "antidisestablishment"],
     [["a pseudo-", "pseudo-", "hypo-", "parathyroidism case"], "pseudopseudohypoparathyroidism"],
+    // A block that ends on the middle part keeps the half-joined word, as over two lines.
+    [["The word anti-", "dis-"], "antidis-"],
   ])("accepts a word hyphenated over several lines: %j", (texts, word) => {
     const lines = inputLines(...texts);
     const blocks = resolved(lines, `[{"type":"paragraph","lineIds":[${texts.map((_, i) => i).join(",")}]}]`);
