@@ -57,6 +57,18 @@ const CODE_START =
   /^(?:def|class|return|import|from|function|const|let|var|if|elif|else|for|while|public|private|static|fn|func|package|#include|print|echo|sudo|npm|npx|yarn|pnpm|pip3?|git|cd|ls|make|cmake|cc|gcc|clang|python3?|node|cargo|go|docker|kubectl|curl|wget|apt|apt-get|brew|rg|grep|cat|mkdir|rm|cp|mv|chmod|export|source|\.{1,2}\/)\b/;
 const CODE_SYNTAX = /[{};]\s*$|\w\([^)]*\)|\s(?:=|==|!=|=>|->|\+=|-=|&&|\|\|)\s|\s--?[a-z][\w-]*|^\s*[#/]{1,2}\s|^[a-z_][\w.]*\s*=\s/;
 
+/** The size most of the text is set in: the median over lines, each weighted by its characters. */
+function weightedMedian(values: readonly number[], weights: readonly number[]): number {
+  const order = values.map((value, i) => ({ value, weight: Math.max(1, weights[i]) })).sort((a, b) => a.value - b.value);
+  const half = order.reduce((sum, entry) => sum + entry.weight, 0) / 2;
+  let seen = 0;
+  for (const entry of order) {
+    seen += entry.weight;
+    if (seen >= half) return entry.value;
+  }
+  return 0;
+}
+
 const median = (values: readonly number[]): number => {
   if (values.length === 0) return 0;
   const sorted = [...values].sort((a, b) => a - b);
@@ -94,9 +106,10 @@ function measure(lines: readonly InputLine[]): { measured: Measured[]; exact: bo
     bottom: line.box.y + line.box.h,
     size: sizes[i],
   }));
-  // Heights read exactly (equal body lines) let a slightly larger bold line count as a heading.
-  const body = median(sizes);
-  const exact = !useCorrected && sizes.filter((size) => Math.abs(size / body - 1) <= 0.02).length >= sizes.length * 0.6;
+  // Heights read exactly (lines of one style share one height to the pixel) let a line
+  // slightly larger than the text, a bold name or a numbered title, count as a heading.
+  const twinned = sizes.filter((size, i) => sizes.some((other, j) => j !== i && Math.abs(other / size - 1) <= 0.02)).length;
+  const exact = !useCorrected && twinned * 3 >= sizes.length * 2;
   return { measured, exact };
 }
 
@@ -137,7 +150,7 @@ function looksLikeChrome(row: readonly Measured[], rawTexts: readonly string[], 
 }
 
 /** Rows at the very top and bottom that stand apart from the rest and look like chrome. */
-function chromeRows(rows: readonly Measured[][], bodySize: number): Set<Measured[]> {
+function chromeRows(rows: readonly Measured[][], bodySize: number, tabled: ReadonlySet<Measured[]>): Set<Measured[]> {
   const chrome = new Set<Measured[]>();
   if (rows.length < 2) return chrome;
   const top = (row: readonly Measured[]) => Math.min(...row.map((item) => item.top));
@@ -149,7 +162,7 @@ function chromeRows(rows: readonly Measured[][], bodySize: number): Set<Measured
     const apart =
       edge === highest ? others.every((row) => top(row) >= bottom(edge) - 0.002) : others.every((row) => bottom(row) <= top(edge) + 0.002);
     const size = Math.max(...edge.map((item) => item.size));
-    if (!apart || size >= bodySize * 1.2) continue;
+    if (!apart || size >= bodySize * 1.2 || tabled.has(edge)) continue;
     if (looksLikeChrome(edge, edge.map((item) => item.line.text), bodySize)) chrome.add(edge);
   }
   return chrome;
@@ -176,7 +189,8 @@ function findTables(rows: readonly Measured[][], tolerance: number): Unit[] {
   };
   rows.forEach((row, index) => {
     if (row.length >= 2) {
-      if (open && !row.slice(1).some((cell) => aligned(cell.left)) && !aligned(row[0].left)) close();
+      const lined = row.slice(1).filter((cell) => aligned(cell.left)).length;
+      if (open && (lined * 2 < row.length - 1 || !aligned(row[0].left))) close();
       if (!open) open = [];
       open.push(row);
       for (const cell of row) if (!aligned(cell.left)) columns.push(cell.left);
@@ -196,11 +210,17 @@ function findTables(rows: readonly Measured[][], tolerance: number): Unit[] {
   return units;
 }
 
-function codeEvidence(item: Measured): boolean {
-  return CODE_START.test(item.text) || CODE_SYNTAX.test(item.text) || /^(?: {2,}|\t)\S/.test(item.line.text);
+/** Words of a sentence: four or more, nearly all plain words, written as a sentence is. */
+function isProse(item: Measured): boolean {
+  const words = splitWords(item.text);
+  const plain = words.filter((word) => /^["'‘“(]?[\p{L}'’-]+[,.;:!?"'’”)]*$/u.test(word)).length;
+  return words.length >= 4 && plain >= words.length * 0.85 && !CODE_SYNTAX.test(item.text) && (/^\p{Lu}/u.test(item.text) || /[.!?,]$/.test(item.text));
 }
 
-const isProse = (item: Measured): boolean => /^[A-Z]/.test(item.text) && /[.!?]$/.test(item.text) && item.words >= 4;
+function codeEvidence(item: Measured): boolean {
+  if (CODE_SYNTAX.test(item.text) || /^(?: {2,}|\t)\S/.test(item.line.text)) return true;
+  return CODE_START.test(item.text) && !isProse(item);
+}
 
 function listTag(text: string): "ul" | "ol" | null {
   const match = LIST_MARKER.exec(text);
@@ -212,13 +232,17 @@ function listTag(text: string): "ul" | "ol" | null {
 export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
   if (lines.length === 0) return [];
   const { measured, exact } = measure(lines);
-  const prose = measured.filter((item) => item.words >= 3);
-  const bodySize = median((prose.length > 0 ? prose : measured).map((item) => item.size));
+  const bodySize = weightedMedian(
+    measured.map((item) => item.size),
+    measured.map((item) => item.text.length),
+  );
   const tolerance = 1.5 * charWidth(measured);
   const tags = new Map<number, LineTag>();
 
   const rows = groupRows(measured);
-  const chrome = chromeRows(rows, bodySize);
+  // A row of a table is content even where it is a table's last row at the bottom edge.
+  const tabled = new Set(findTables(rows, tolerance).flatMap((unit) => (unit.kind === "table" && unit.rows.length >= 2 ? unit.rows : [])));
+  const chrome = chromeRows(rows, bodySize, tabled);
   for (const row of chrome) for (const item of row) tags.set(item.line.id, "drop");
   const units = findTables(
     rows.filter((row) => !chrome.has(row)),
@@ -232,7 +256,8 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
   // The left margin of the text and the usual distance from one line's top to the next.
   const single = units.flatMap((unit) => (unit.kind === "line" ? [unit.item] : []));
   const margin = single.length > 0 ? Math.min(...single.map((item) => item.left)) : 0;
-  const sameSize = (a: Measured, b: Measured) => Math.abs(a.size / b.size - 1) <= 0.15;
+  // Exact heights tell a bold line a size up from the text; recognised ones vary more.
+  const sameSize = (a: Measured, b: Measured) => Math.abs(a.size / b.size - 1) <= (exact ? 0.03 : 0.15);
   const pitches: number[] = [];
   for (let i = 1; i < single.length; i++) {
     const [a, b] = [single[i - 1], single[i]];
@@ -293,7 +318,7 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
       const marker = listTag(item.text);
       const headingSized = itemRatio >= 1.2 && item.words <= 15;
       const boldSized =
-        exact && run.length === 1 && itemRatio >= 1.04 && item.words <= 6 && !/[.,;:]$/.test(item.text) && !marker;
+        exact && run.length === 1 && itemRatio >= 1.04 && item.words <= 6 && !/[.,;:]$/.test(item.text);
       let tag: LineTag;
       if (headingSized) tag = itemRatio >= 1.5 ? "h1" : "h2";
       else if (boldSized) tag = "h3";
