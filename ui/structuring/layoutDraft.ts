@@ -144,7 +144,7 @@ function looksLikeChrome(row: readonly Measured[], rawTexts: readonly string[], 
   if (PAGE_NUMBER.test(text)) return true;
   const words = splitWords(text);
   if (words.length <= 2 && words.every((word) => BUTTON_WORDS.has(word.toLowerCase().replace(/[^a-z]/g, "")))) return true;
-  if (CAPTION_START.test(text) || ATTRIBUTION.test(text)) return false;
+  if (CAPTION_START.test(text) || ATTRIBUTION.test(text) || listTag(text)) return false;
   const size = Math.max(...row.map((item) => item.size));
   return size <= bodySize * 0.9 && words.length <= 6 && !/[.?!]$/.test(text);
 }
@@ -214,7 +214,7 @@ function findTables(rows: readonly Measured[][], tolerance: number): Unit[] {
 function isProse(item: Measured): boolean {
   const words = splitWords(item.text);
   const plain = words.filter((word) => /^["'‘“(]?[\p{L}'’-]+[,.;:!?"'’”)]*$/u.test(word)).length;
-  return words.length >= 4 && plain >= words.length * 0.85 && !CODE_SYNTAX.test(item.text) && (/^\p{Lu}/u.test(item.text) || /[.!?,]$/.test(item.text));
+  return words.length >= 4 && plain >= words.length * 0.75 && (/^\p{Lu}/u.test(item.text) || /[.!?,]$/.test(item.text));
 }
 
 function codeEvidence(item: Measured): boolean {
@@ -310,6 +310,10 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
       for (const item of run) tags.set(item.line.id, "code");
       continue;
     }
+    // Where heights cannot be trusted, a short line standing alone between gaps, with text
+    // after it, is read as a heading.
+    const isolated = run.length === 1;
+    const isLast = run === runs.at(-1) && units.at(-1)?.kind === "line";
     let open: LineTag | null = null;
     let openItem: Measured | null = null;
     let widest = 0;
@@ -322,6 +326,7 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
       let tag: LineTag;
       if (headingSized) tag = itemRatio >= 1.5 ? "h1" : "h2";
       else if (boldSized) tag = "h3";
+      else if (!exact && isolated && item.words <= 6 && !/[.,;:!?]$/.test(item.text) && itemRatio >= 0.95 && !marker && !isLast) tag = "h2";
       else if (CAPTION_START.test(item.text) || (item.words <= 8 && ATTRIBUTION.test(item.text) && lead !== null)) tag = "caption";
       else if (marker) tag = marker;
       else if ((open === "ul" || open === "ol") && openItem && item.left > openItem.left + tolerance) tag = open;
