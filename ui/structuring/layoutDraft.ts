@@ -263,8 +263,8 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
     const [a, b] = [single[i - 1], single[i]];
     if (b.top > a.top && sameSize(a, b) && Math.abs(a.size / bodySize - 1) <= 0.15) pitches.push(b.top - a.top);
   }
-  const lineBox = bodySize * (exact ? 1.3 : 1.7);
-  const basePitch = Math.min(pitches.length > 0 ? Math.min(...pitches) : lineBox, lineBox * 1.15);
+  const lineBox = bodySize * (exact ? 1.3 : 1.55);
+  const basePitch = Math.min(pitches.length > 0 ? Math.min(...pitches) : lineBox, lineBox);
 
   // Runs: lines that follow one another at the usual pitch, in one size, in one column.
   const runs: Measured[][] = [];
