@@ -27,9 +27,9 @@ mkdir -p "$cache/cleaners/$tag"
 started=$(date +%s)
 runs=()
 reports=()
-for spec in "$@"; do
-  name=${spec%%=*}
-  model=${spec#*=}
+for given in "$@"; do
+  name=${given%%=*}
+  model=${given#*=}
   [ -f "$model" ] || { echo "cleaners-quality: no model file $model" >&2; exit 1; }
   for ((shard = 0; shard < shards; shard++)); do
     runs+=("$name|$model|$shard")

@@ -44,9 +44,9 @@ started=$(date +%s)
 # The runs, spread over the CPU sets: each set works through its share one after another.
 runs=()
 reports=()
-for spec in "$@"; do
-  name=${spec%%=*}
-  model=${spec#*=}
+for given in "$@"; do
+  name=${given%%=*}
+  model=${given#*=}
   [ "$model" = draft ] || [ -f "$model" ] || { echo "structuring-quality: no model file $model" >&2; exit 1; }
   for source in "${sources[@]}"; do
     for ((shard = 0; shard < shards; shard++)); do

@@ -75,36 +75,36 @@ class Page:
         self.lines.append(text)
         return len(self.lines) - 1, f'<div class="ln">{html.escape(text)}</div>'
 
-    def block(self, spec):
-        kind = spec[0]
+    def block(self, written):
+        kind = written[0]
         if kind == "h":
-            index, markup = self.line(spec[2])
-            self.blocks.append({"type": "heading", "level": spec[1], "lineIds": [index]})
-            return f'<div class="h{spec[1]}">{markup}</div>'
+            index, markup = self.line(written[2])
+            self.blocks.append({"type": "heading", "level": written[1], "lineIds": [index]})
+            return f'<div class="h{written[1]}">{markup}</div>'
         if kind == "drop":
-            index, markup = self.line(spec[1])
+            index, markup = self.line(written[1])
             self.dropped.append(index)
             return f'<div class="drop">{markup}</div>'
         if kind in ("p", "caption", "ul", "ol"):
-            made = [self.line(text) for text in spec[1]]
+            made = [self.line(text) for text in written[1]]
             truth = {"p": {"type": "paragraph"}, "caption": {"type": "caption"},
                      "ul": {"type": "list", "ordered": False}, "ol": {"type": "list", "ordered": True}}[kind]
             self.blocks.append({**truth, "lineIds": [i for i, _ in made]})
             css = {"p": "p", "caption": "caption", "ul": "list", "ol": "list"}[kind]
             return f'<div class="{css}">' + "".join(m for _, m in made) + "</div>"
         if kind == "code":
-            made = [self.line(text) for text in spec[1]]
+            made = [self.line(text) for text in written[1]]
             self.blocks.append({"type": "code", "lineIds": [i for i, _ in made]})
-            mono = " mono" if spec[2] else ""
+            mono = " mono" if written[2] else ""
             return f'<div class="code{mono}">' + "".join(m for _, m in made) + "</div>"
         if kind == "table":
             rows, cells_markup = [], []
-            for row in spec[1]:
+            for row in written[1]:
                 made = [self.line(text) for text in row]
                 rows.append([i for i, _ in made])
                 cells_markup.append("<tr>" + "".join(f"<td>{m}</td>" for _, m in made) + "</tr>")
             self.blocks.append({"type": "table", "lineIds": [i for r in rows for i in r], "rows": rows})
-            cls = ' class="bordered"' if spec[2] else ""
+            cls = ' class="bordered"' if written[2] else ""
             return f"<table{cls}>" + "".join(cells_markup) + "</table>"
         raise ValueError(f"unknown block kind {kind!r}")
 
