@@ -137,6 +137,19 @@ describe("layout draft", () => {
       ],
       ["h2", "p", "ul", "ul", "p"],
     ],
+    [
+      // A paragraph line without descenders, lower than its neighbours, tells that the boxes
+      // hug the glyphs, so a title of no lower height than the text is larger text.
+      "glyph-tight heights told by a paragraph's own lines",
+      [
+        ["Local news", 0.05, 0.05, 0.045],
+        ["The library extends its", 0.05, 0.15, 0.045],
+        ["opening hours to ten at", 0.05, 0.22, 0.045],
+        ["night from next week.", 0.05, 0.29, 0.045],
+        ["the afternoon.", 0.05, 0.36, 0.035],
+      ],
+      ["h2", "p", "p+", "p+", "p+"],
+    ],
   ])("%s", (_, specs, tags) => {
     expect(tagsOf(layout(...specs))).toEqual(tags);
   });

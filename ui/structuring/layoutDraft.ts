@@ -88,13 +88,33 @@ function tightness(values: readonly number[]): number {
   return values.filter((value) => Math.abs(value / middle - 1) <= 0.08).length;
 }
 
+/**
+ * Whether boxes hug the glyphs, judged on neighbouring lines of one paragraph where one has
+ * descenders and the other not: hugging boxes differ in height as their glyphs do, line boxes
+ * are equal. Null when no such pair tells.
+ */
+function glyphTightVotes(lines: readonly InputLine[], texts: readonly string[]): boolean | null {
+  let glyph = 0;
+  let box = 0;
+  for (let i = 1; i < lines.length; i++) {
+    const [a, b] = [lines[i - 1].box, lines[i].box];
+    const [shareA, shareB] = [glyphShare(texts[i - 1]), glyphShare(texts[i])];
+    const neighbours = Math.abs(a.x - b.x) < 0.02 && b.y > a.y && b.y - a.y < 2.2 * Math.max(a.h, b.h);
+    if (!neighbours || Math.abs(shareA - shareB) < 0.1 || splitWords(texts[i - 1]).length < 2 || splitWords(texts[i]).length < 2) continue;
+    const observed = Math.log(b.h / a.h);
+    if (Math.abs(observed - Math.log(shareB / shareA)) < Math.abs(observed)) glyph++;
+    else box++;
+  }
+  return glyph === box ? null : glyph > box;
+}
+
 function measure(lines: readonly InputLine[]): { measured: Measured[]; exact: boolean } {
   const texts = lines.map((line) => normaliseText(line.text));
   const raw = lines.map((line) => line.box.h);
   // Recognition boxes hug the glyphs, so a line without descenders is shorter; markup
   // boxes are whole line boxes. Whichever reading makes the heights agree more is used.
   const corrected = lines.map((line, i) => line.box.h / glyphShare(texts[i]));
-  const useCorrected = tightness(corrected) > tightness(raw);
+  const useCorrected = glyphTightVotes(lines, texts) ?? tightness(corrected) > tightness(raw);
   const sizes = useCorrected ? corrected : raw;
   const measured = lines.map((line, i) => ({
     line,
