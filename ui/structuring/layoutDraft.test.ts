@@ -107,6 +107,14 @@ describe("layout draft", () => {
       ["p", "p", "drop"],
     ],
     [
+      "a name above a longer message: wrapped lines fill the width, so the name is a block",
+      [
+        ["Maya Chen", 0.05, 0.05, 0.04],
+        ["Are we still on for lunch tomorrow at noon?", 0.05, 0.1, 0.04],
+      ],
+      ["p", "p"],
+    ],
+    [
       "a figure's caption",
       [
         ["Rain fell in every month of the year.", 0.05, 0.05, 0.04],

@@ -354,7 +354,9 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
         (open === "p" || open === "p+") &&
         openItem &&
         Math.abs(item.left - openItem.left) <= tolerance &&
-        !(/[.!?]$/.test(openItem.text) && openItem.right - openItem.left < 0.6 * widest && /^[A-Z]/.test(item.text))
+        !(/[.!?]$/.test(openItem.text) && openItem.right - openItem.left < 0.6 * widest && /^[A-Z]/.test(item.text)) &&
+        // Wrapped lines fill the width: a line far shorter than the next one ended its block.
+        !(openItem.words > 0 && openItem.right - openItem.left < 0.6 * (item.right - item.left) && !/-$/.test(openItem.text))
       )
         tag = "p+";
       else tag = "p";
