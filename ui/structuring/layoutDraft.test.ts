@@ -197,5 +197,7 @@ describe("layout draft", () => {
   it("has a draft for no lines and for one", () => {
     expect(layoutDraft([])).toMatchObject({ answer: '{"lines":[]}', blocks: [] });
     expect(tagsOf(layout(["Hello", 0.1, 0.1, 0.05]))).toEqual(["p"]);
+    // Boxes without height read as plain text, not as headings of infinite size.
+    expect(tagsOf(layout(["Hello there", 0.1, 0.1, 0], ["and welcome back", 0.1, 0.15, 0]))).toEqual(["p", "p+"]);
   });
 });

@@ -258,6 +258,8 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
   );
   const tolerance = 1.5 * charWidth(measured);
   const tags = new Map<number, LineTag>();
+  // Boxes without height (a recogniser's placeholder) tell nothing about size.
+  const sizeRatio = (item: Measured) => (bodySize > 0 && Number.isFinite(item.size) ? item.size / bodySize : 1);
 
   const rows = groupRows(measured);
   // A row of a table is content even where it is a table's last row at the bottom edge.
@@ -277,14 +279,15 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
   const single = units.flatMap((unit) => (unit.kind === "line" ? [unit.item] : []));
   const margin = single.length > 0 ? Math.min(...single.map((item) => item.left)) : 0;
   // Exact heights tell a bold line a size up from the text; recognised ones vary more.
-  const sameSize = (a: Measured, b: Measured) => Math.abs(a.size / b.size - 1) <= (exact ? 0.03 : 0.15);
+  const sameSize = (a: Measured, b: Measured) => a.size === b.size || Math.abs(a.size / b.size - 1) <= (exact ? 0.03 : 0.15);
   const pitches: number[] = [];
   for (let i = 1; i < single.length; i++) {
     const [a, b] = [single[i - 1], single[i]];
-    if (b.top > a.top && sameSize(a, b) && Math.abs(a.size / bodySize - 1) <= 0.15) pitches.push(b.top - a.top);
+    if (b.top > a.top && sameSize(a, b) && Math.abs(sizeRatio(a) - 1) <= 0.15) pitches.push(b.top - a.top);
   }
   const lineBox = bodySize * (exact ? 1.3 : 1.55);
-  const basePitch = Math.min(pitches.length > 0 ? Math.min(...pitches) : lineBox, lineBox);
+  const observedPitch = pitches.length > 0 ? Math.min(...pitches) : lineBox;
+  const basePitch = lineBox > 0 ? Math.min(observedPitch, lineBox) : observedPitch;
 
   // Runs: lines that follow one another at the usual pitch, in one size, in one column.
   const runs: Measured[][] = [];
@@ -319,7 +322,7 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
   }
 
   for (const run of runs) {
-    const ratio = run[0].size / bodySize;
+    const ratio = sizeRatio(run[0]);
     const runLeft = Math.min(...run.map((item) => item.left));
     const lead = lastLineOf.get(run[0]) ?? null;
     const hasPrompt = run.some((item) => SHELL_PROMPT.test(item.text));
@@ -338,7 +341,7 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
     let openItem: Measured | null = null;
     let widest = 0;
     for (const item of run) {
-      const itemRatio = item.size / bodySize;
+      const itemRatio = sizeRatio(item);
       const marker = listTag(item.text);
       const headingSized = itemRatio >= 1.2 && item.words <= 15;
       const boldSized =
