@@ -6,7 +6,9 @@
 # picture (judges the whole path). Prints validity per attempt, block precision, recall and
 # F1 per type and per screen class, the character error rate and the time per capture.
 #
-# Usage: bench/structuring-quality.sh NAME=MODEL.gguf [NAME=MODEL.gguf ...]
+# Usage: bench/structuring-quality.sh NAME=MODEL.gguf|draft [NAME=MODEL.gguf|draft ...]
+# "draft" alone (or NAME=draft) scores the layout draft, built from the lines with no model;
+# it needs no inference program and takes seconds.
 # Environment:
 #   VELLUMKITE_BENCH_CACHE  answers, recognition and reports (default ~/.cache/vellumkite-bench);
 #                           answers are kept per model and request, so a rerun only asks
@@ -24,7 +26,7 @@ cache=${VELLUMKITE_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumkite-bench
 pairs=(${CPU_PAIRS:-8,9 10,11 12,13})
 sources=(${SOURCES:-truth ocr})
 shards=${SHARDS:-1}
-[ $# -ge 1 ] || { echo "usage: $0 NAME=MODEL.gguf [NAME=MODEL.gguf ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 NAME=MODEL.gguf|draft [...]" >&2; exit 2; }
 [ -x "$build/vellumkite" ] || { echo "structuring-quality: build first (make build)" >&2; exit 1; }
 tag=${REPORT_TAG:-latest}
 mkdir -p "$cache/ocr" "$cache/reports/$tag"
@@ -45,7 +47,7 @@ reports=()
 for given in "$@"; do
   name=${given%%=*}
   model=${given#*=}
-  [ -f "$model" ] || { echo "structuring-quality: no model file $model" >&2; exit 1; }
+  [ "$model" = draft ] || [ -f "$model" ] || { echo "structuring-quality: no model file $model" >&2; exit 1; }
   for source in "${sources[@]}"; do
     for ((shard = 0; shard < shards; shard++)); do
       runs+=("$name|$model|$source|$shard")

@@ -6,7 +6,8 @@
 // Run from the ui folder:
 //   npx vite-node ../bench/structuring-quality.ts -- CORPUS MODEL.gguf NAME SOURCE CACHE OUT.json
 // SOURCE is "truth" (the markup's lines and boxes) or "ocr" (CACHE/ocr/CASE.json, the
-// product's recognition of CASE.png). LLAMA_BIN names the inference program, THREADS its
+// product's recognition of CASE.png). MODEL.gguf "draft" scores the layout draft instead of
+// a model: no inference program runs, and the one "attempt" is the draft's own. LLAMA_BIN names the inference program, THREADS its
 // thread count (2), SHARD "i/n" takes every n-th case from the i-th.
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -18,7 +19,8 @@ import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelReques
 import { structureCapture } from "../ui/structuring/structureLines";
 import { toBlockLine } from "../ui/structuring/resolveBlocks";
 import { validateStructure } from "../ui/structuring/validateStructure";
-import { cachedRunner, type Timing } from "./modelCache";
+import { layoutDraft } from "../ui/structuring/layoutDraft";
+import { cachedRunner, type CachedAnswer, type Timing } from "./modelCache";
 
 interface TruthBlock {
   type: Block["type"];
@@ -41,13 +43,18 @@ if (!outPath || (source !== "truth" && source !== "ocr")) {
   throw new Error("usage: structuring-quality.ts CORPUS MODEL.gguf NAME truth|ocr CACHE OUT.json");
 }
 const [shardIndex, shardCount] = (process.env.SHARD ?? "0/1").split("/").map(Number);
-const runModel = cachedRunner({
-  modelPath,
-  modelName,
-  cacheRoot,
-  llamaBin: process.env.LLAMA_BIN ?? "llama-completion",
-  threads: process.env.THREADS ?? "2",
-});
+const draftOnly = modelPath === "draft";
+const runModel: (request: ModelRequest) => CachedAnswer = draftOnly
+  ? () => {
+      throw new Error("the draft asks no model");
+    }
+  : cachedRunner({
+      modelPath,
+      modelName,
+      cacheRoot,
+      llamaBin: process.env.LLAMA_BIN ?? "llama-completion",
+      threads: process.env.THREADS ?? "2",
+    });
 
 /** 1 - edit distance / longer length, on code points. */
 function similarity(a: string, b: string): number {
@@ -145,8 +152,17 @@ for (const truth of cases) {
   let blocks: Block[] = [];
   let failure: string | null = null;
   try {
-    const run = async (request: ModelRequest) => ask(request, (text) => text);
-    blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
+    if (draftOnly) {
+      const started = process.hrtime.bigint();
+      const draft = layoutDraft(lines);
+      const wall = Number(process.hrtime.bigint() - started) / 1e9;
+      blocks = draft.blocks;
+      const split = draft.splitLineIds.length > 0 ? `split into lines: ${draft.splitLineIds.join(",")}` : null;
+      attempts.push({ valid: true, error: split, timing: { wall, load: null, prompt: null, answer: null, promptTokens: null, answerTokens: null } });
+    } else {
+      const run = async (request: ModelRequest) => ask(request, (text) => text);
+      blocks = (await structureCapture(lines, "linux", { id: modelName, version: "bench" }, run)).blocks;
+    }
   } catch (error) {
     failure = String((error as { cause?: unknown }).cause ?? error);
   }

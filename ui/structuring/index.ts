@@ -15,3 +15,4 @@ export * from "./structurePrompt";
 export * from "./structureSchema";
 export * from "./structureRequest";
 export * from "./structureLines";
+export * from "./layoutDraft";
