@@ -23,6 +23,7 @@ export type OverlayHost = Pick<
   | "startCapture"
   | "openMain"
   | "showPanel"
+  | "closeWindow"
 >;
 
 export interface OverlayDeps {

@@ -71,6 +71,8 @@ describe("runPipeline for a single capture", () => {
 
       expect(h.captureCount()).toBe(0);
       expect(h.host.showPanel).not.toHaveBeenCalled();
+      // The panel of an earlier capture would still say what it copied then.
+      expect(h.host.closeWindow).toHaveBeenCalledWith("panel");
       expect(h.deps.report).not.toHaveBeenCalled();
       if (cleaners.length === 0) {
         expect(shown).toEqual(COPIED_NOT_KEPT);

@@ -137,7 +137,9 @@ export async function runPipeline(
     } catch (failure) {
       if (!isDiskFull(failure)) throw failure;
       // Nothing was kept, so no panel can show it; the text the user asked for is copied
-      // all the same, unless cleaners were to run on it first.
+      // all the same, unless cleaners were to run on it first. A panel still open for an
+      // earlier capture would come back saying what it copied then: it goes.
+      await deps.host.closeWindow("panel");
       if (settings.cleaners.length > 0) return NOT_KEPT_NOT_CLEANED;
       const copy = await copyCaptures([{ parts: [part], cleaned: null }], settings.defaultFormat, "cleaned", deps.clipboard);
       return copy.copied ? COPIED_NOT_KEPT : { headline: COPIED_NOT_KEPT.headline, sentence: `${copy.message}. Nothing was copied.` };

@@ -92,6 +92,7 @@ export async function overlayHarness(): Promise<Harness> {
     startCapture: noted("start_capture", async () => null),
     openMain: noted("open_main", async () => null),
     showPanel: noted("show_panel", async () => null),
+    closeWindow: noted("close_window", async () => null),
   };
   const clipboard = {
     writeText: noted("clipboard", async () => null),
