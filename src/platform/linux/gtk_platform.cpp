@@ -96,6 +96,15 @@ class GtkPlatform final : public Platform {
     void postToMain(Task task) override { gtk::invokeOnMain(std::move(task)); }
 
     int run() override {
+        // A launcher shows a busy pointer until the program it started shows a window. A
+        // start that shows none (the tray alone) ends it itself, once what the start opened
+        // has had its turn; GTK ignores the call when nobody is waiting for it.
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                gdk_notify_startup_complete();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
         gtk_main();
         // The process ends right after this, without running destructors.
         runtime_->remove();

@@ -33,9 +33,17 @@ private_bus
 start_tray
 model_ready
 settings onboarded=true
-start_app "$1"
+# A first start from a launcher shows no window (the tray alone), and still tells the
+# launcher that the start is complete.
+xev -root -event property >"$APP_WORK/xev-first.log" 2>&1 &
+xev=$!
+sleep 0.5
+DESKTOP_STARTUP_ID=launcher-0_TIME0 start_app "$1"
 wait_for_log 'command set_shortcuts ok' || fail "the engine page never registered the shortcuts"
 tray_icon >/dev/null || fail "no tray icon appeared"
+for _ in $(seq 20); do grep -q '(_NET_STARTUP_INFO)' "$APP_WORK/xev-first.log" && break; sleep 0.1; done
+kill "$xev"
+grep -q '(_NET_STARTUP_INFO)' "$APP_WORK/xev-first.log" || fail "a first start from a launcher never told it the start is complete"
 
 # A second start from a launcher ends at once; the running instance opens its main window
 # and tells the launcher that the start is complete.
