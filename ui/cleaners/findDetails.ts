@@ -28,6 +28,16 @@ export function checkFailedMessage(cleaner: CleanerId, reason: string): string {
   return `Couldn't check this for ${what}: ${reason}. Nothing was copied.`;
 }
 
+/** A text without the punctuation and spaces at its ends. */
+function bare(text: string): string {
+  return text.replace(/^[\s\p{P}]+|[\s\p{P}]+$/gu, "");
+}
+
+/** A passage of four words or more that ends as a sentence does. */
+function isSentence(text: string): boolean {
+  return /[.!?]["')\]]*\s*$/.test(text) && text.trim().split(/\s+/).length >= 4;
+}
+
 function readAnswer(text: string, finder: Finder, group: readonly LivePassage[]): AttemptResult {
   const parsed = parseJsonAnswer(text);
   if (!parsed.ok) return { ok: false, reason: parsed.reason, note: "" };
@@ -57,9 +67,13 @@ function readAnswer(text: string, finder: Finder, group: readonly LivePassage[])
     };
   }
   const kinds: readonly string[] = finder.kinds;
+  // A detail is part of a sentence; a finding that is the whole sentence would hide
+  // everything around the detail too.
+  const sentences = new Set(group.filter((passage) => isSentence(passage.current)).map((passage) => bare(passage.current)));
   const items = located.filter(
     (item): item is FoundItem =>
-      typeof item.kind === "string" && kinds.includes(item.kind) && !isPlaceholder(item.text) && isPlausible(item.text, item.kind),
+      typeof item.kind === "string" && kinds.includes(item.kind) && !isPlaceholder(item.text) && isPlausible(item.text, item.kind) &&
+      !sentences.has(bare(item.text)),
   );
   return { ok: true, items };
 }
