@@ -141,6 +141,18 @@ describe("hiding secrets and personal details", () => {
     ]);
   });
 
+  it("asks about a date the contact finder called an address as a date of birth", async () => {
+    const entry = part([block("paragraph", ["Patient born on 14 March 1987 reports mild headaches."])]);
+    const { run, requests } = scriptedRunner([
+      [NAMES, NOTHING],
+      [CONTACTS, found([0, "Patient born on 14 March 1987", "address"])],
+      [CONFIRM, '{"answers":[{"n":0,"yes":true}]}'],
+    ]);
+    const result = await cleanParts([entry], { cleaners: ["personal"], run });
+    expect(result.parts[0].blocks[0].lines[0].raw).toBe("Patient born on [date of birth] reports mild headaches.");
+    expect(requests).toHaveLength(3);
+  });
+
   it.each([
     {
       what: "an answer that is not JSON, twice",
