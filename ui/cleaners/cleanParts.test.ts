@@ -122,6 +122,37 @@ describe("hiding secrets and personal details", () => {
     expect(requests).toHaveLength(3);
   });
 
+  it("labels a value by the detector that knows it and refuses a finding that is the whole sentence", async () => {
+    const entry = part([
+      block("paragraph", ["The card on file is 4111 1111 1111 1111, expiring next year."]),
+      block("paragraph", ["Ahmed Khan and Lucy Park signed the lease yesterday."]),
+    ]);
+    const { run } = scriptedRunner([
+      [NAMES, found([1, "Ahmed Khan", "name"], [1, "Lucy Park", "name"])],
+      [CONTACTS, found([0, "4111 1111 1111 1111", "ID number"], [1, "Ahmed Khan and Lucy Park signed the lease yesterday", "address"])],
+      [SECRETS, found([0, "4111 1111 1111 1111", "password"])],
+    ]);
+    const secretsOnly = await cleanParts([part([entry.blocks[0]])], { cleaners: ["secrets"], run });
+    expect(secretsOnly.parts[0].blocks[0].lines[0].raw).toBe("The card on file is [card number], expiring next year.");
+    const personal = await cleanParts([entry], { cleaners: ["personal"], run });
+    expect(personal.parts[0].blocks.map((b) => b.lines[0].raw)).toEqual([
+      "The card on file is [card number], expiring next year.",
+      "Person A and Person B signed the lease yesterday.",
+    ]);
+  });
+
+  it("asks about a date the contact finder called an address as a date of birth", async () => {
+    const entry = part([block("paragraph", ["Patient born on 14 March 1987 reports mild headaches."])]);
+    const { run, requests } = scriptedRunner([
+      [NAMES, NOTHING],
+      [CONTACTS, found([0, "Patient born on 14 March 1987", "address"])],
+      [CONFIRM, '{"answers":[{"n":0,"yes":true}]}'],
+    ]);
+    const result = await cleanParts([entry], { cleaners: ["personal"], run });
+    expect(result.parts[0].blocks[0].lines[0].raw).toBe("Patient born on [date of birth] reports mild headaches.");
+    expect(requests).toHaveLength(3);
+  });
+
   it.each([
     {
       what: "an answer that is not JSON, twice",

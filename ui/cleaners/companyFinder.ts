@@ -22,6 +22,8 @@ export const COMPANY_MAX_TOKENS = 1536;
 export const COMPANY_PASSES = 2;
 const ATTEMPTS = 2;
 const MAX_DETAIL_WORDS = 8;
+/** Replacements are short phrases such as "a seven-figure sum"; longer ones never fit a sentence. */
+export const MAX_GENERIC_CHARS = 40;
 
 /** What the model is asked to list: pass 0 looks for plans and figures, pass 1 for names. */
 export const COMPANY_PASS_LINES: readonly (readonly string[])[] = [
@@ -47,28 +49,53 @@ const REPLACEMENT_LINE =
 const SKIP_LINE =
   'Skip words in square brackets and names like "Person A": they are already hidden. Copy each detail exactly as it appears, with the id of its passage. If there is nothing, return an empty list.';
 
+const CHECK_LINE = `Each detail is checked: its text must stand in its passage exactly as written and be at most ${MAX_DETAIL_WORDS} words, its generic must be a short phrase that does not repeat the text, and a detail is listed only once.`;
+
 /**
  * The user turn of one company finder request. The note quotes the model's earlier
  * answer, which quotes the passages, so it goes after the fixed instructions.
  */
 export function companyPrompt(pass: number, passageLines: string, note = ""): UserTurn {
-  const instructions = [...COMPANY_PASS_LINES[pass], REPLACEMENT_LINE, SKIP_LINE].join("\n");
+  const instructions = [...COMPANY_PASS_LINES[pass], REPLACEMENT_LINE, SKIP_LINE, CHECK_LINE].join("\n");
   const user = [note, "PASSAGES:", passageLines, "JSON:"].filter((line) => line !== "").join("\n");
   return { instructions: instructions + "\n", user };
 }
 
-export function companySchema(ids: readonly number[]): object {
+/** The words of a text with where each starts and ends. */
+function wordSpans(text: string): { start: number; end: number; word: string }[] {
+  return [...text.matchAll(/\S+/g)].map((m) => ({ start: m.index, end: m.index + m[0].length, word: m[0] }));
+}
+
+/**
+ * The answer schema, bounded by what the passages can hold: no more details than the
+ * group has distinct words, each text no longer than the longest run of
+ * MAX_DETAIL_WORDS words in a passage, and each replacement a short phrase. Without
+ * these bounds a small model repeats items until its token budget runs out and the
+ * answer ends as broken JSON.
+ */
+export function companySchema(group: readonly Pick<LivePassage, "id" | "current">[]): object {
+  const distinct = new Set<string>();
+  let longest = 2;
+  for (const passage of group) {
+    const words = wordSpans(passage.current);
+    for (const [i, span] of words.entries()) {
+      distinct.add(foldCase(span.word));
+      const last = words[Math.min(i + MAX_DETAIL_WORDS, words.length) - 1];
+      longest = Math.max(longest, last.end - span.start);
+    }
+  }
   return {
     type: "object",
     properties: {
       terms: {
         type: "array",
+        maxItems: distinct.size,
         items: {
           type: "object",
           properties: {
-            id: { type: "integer", enum: [...ids] },
-            text: { type: "string" },
-            generic: { type: "string" },
+            id: { type: "integer", enum: group.map((passage) => passage.id) },
+            text: { type: "string", minLength: 2, maxLength: longest },
+            generic: { type: "string", minLength: 1, maxLength: MAX_GENERIC_CHARS },
           },
           required: ["id", "text", "generic"],
         },
@@ -139,7 +166,7 @@ export async function findCompanyDetails(
   pass: number,
 ): Promise<CompanyDetail[]> {
   const lines = formatPassages(group);
-  const schema = companySchema(group.map((passage) => passage.id));
+  const schema = companySchema(group);
   let note = "";
   let reason = "";
   for (let attempt = 0; attempt < ATTEMPTS; attempt++) {

@@ -118,6 +118,16 @@ describe("findCompanyDetails", () => {
     const schema = JSON.parse(request.schema);
     expect(schema.properties.terms.items.properties.id.enum).toEqual([0, 1]);
     expect(schema.properties.terms.items.required).toEqual(["id", "text", "generic"]);
+    // Bounded by the passages: never more items than distinct words, never a text longer
+    // than eight of the passage's words, a replacement a short phrase.
+    expect(schema.properties.terms.maxItems).toBeLessThanOrEqual(
+      new Set(group.flatMap((p) => p.current.toLowerCase().split(/\s+/))).size,
+    );
+    expect(schema.properties.terms.items.properties.text).toMatchObject({ minLength: 2 });
+    expect(schema.properties.terms.items.properties.text.maxLength).toBeLessThanOrEqual(
+      Math.max(...group.map((p) => p.current.length)),
+    );
+    expect(schema.properties.terms.items.properties.generic.maxLength).toBeGreaterThan(0);
   });
 
   it("asks again with a note, and then leaves out what still is not there", async () => {

@@ -4,7 +4,7 @@
 import type { CleanerId } from "../shared/types";
 import { CleanerError } from "./errors";
 import { FINDER_SYSTEM_TEXT, finderPrompt, finderSchema, type Finder } from "./finders";
-import type { DetailKind } from "./kinds";
+import { DATE_OF_BIRTH, type DetailKind } from "./kinds";
 import { locateInPassages } from "./locate";
 import { askModel, asRecord, parseJsonAnswer, type ModelAccess } from "./modelCall";
 import { formatPassages, type LivePassage } from "./passages";
@@ -26,6 +26,31 @@ type AttemptResult = { ok: true; items: FoundItem[] } | { ok: false; reason: str
 export function checkFailedMessage(cleaner: CleanerId, reason: string): string {
   const what = cleaner === "secrets" ? "secrets" : "personal details";
   return `Couldn't check this for ${what}: ${reason}. Nothing was copied.`;
+}
+
+const MONTH = "(?:jan|feb|mar|apr|may|jun|jul|aug|sept?|oct|nov|dec)[a-z]*\\.?";
+const FULL_DATE = new RegExp(
+  `(?<![0-9A-Za-z])(?:[0-9]{1,2}(?:st|nd|rd|th)? ${MONTH},? [0-9]{4}|${MONTH} [0-9]{1,2}(?:st|nd|rd|th)?,? [0-9]{4}|[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4})(?![0-9A-Za-z])`,
+  "i",
+);
+
+/**
+ * An address holds no whole date: a finding called an address that does is the date
+ * itself, asked about as a date of birth like any other.
+ */
+function addressOrDate(item: { text: string; kind: unknown }): { text: string; kind: unknown } {
+  const date = FULL_DATE.exec(item.text);
+  return date ? { text: date[0], kind: DATE_OF_BIRTH } : item;
+}
+
+/** A text without the punctuation and spaces at its ends. */
+function bare(text: string): string {
+  return text.replace(/^[\s\p{P}]+|[\s\p{P}]+$/gu, "");
+}
+
+/** A passage of four words or more that ends as a sentence does. */
+function isSentence(text: string): boolean {
+  return /[.!?]["')\]]*\s*$/.test(text) && text.trim().split(/\s+/).length >= 4;
 }
 
 function readAnswer(text: string, finder: Finder, group: readonly LivePassage[]): AttemptResult {
@@ -57,9 +82,13 @@ function readAnswer(text: string, finder: Finder, group: readonly LivePassage[])
     };
   }
   const kinds: readonly string[] = finder.kinds;
-  const items = located.filter(
+  // A detail is part of a sentence; a finding that is the whole sentence would hide
+  // everything around the detail too.
+  const sentences = new Set(group.filter((passage) => isSentence(passage.current)).map((passage) => bare(passage.current)));
+  const items = located.map((item) => (item.kind === "address" && kinds.includes(DATE_OF_BIRTH) ? addressOrDate(item) : item)).filter(
     (item): item is FoundItem =>
-      typeof item.kind === "string" && kinds.includes(item.kind) && !isPlaceholder(item.text) && isPlausible(item.text, item.kind),
+      typeof item.kind === "string" && kinds.includes(item.kind) && !isPlaceholder(item.text) && isPlausible(item.text, item.kind) &&
+      !sentences.has(bare(item.text)),
   );
   return { ok: true, items };
 }

@@ -4,13 +4,30 @@
 import { confirmDates } from "./confirmDates";
 import { findDetails } from "./findDetails";
 import { activeFinders } from "./finders";
-import { DATE_OF_BIRTH } from "./kinds";
+import { DATE_OF_BIRTH, type DetailKind } from "./kinds";
 import { groupPassages, isSendable } from "./passages";
-import { detectPersonal } from "./personalDetectors";
+import { detectPersonal, PERSONAL_DETECTORS } from "./personalDetectors";
+import { detectValues } from "./spans";
 import { DetailRegistry } from "./registry";
 import { keepCapital, replaceTerms } from "./replaceTerms";
 import { detectSecrets } from "./secretDetectors";
 import type { CleaningRun, CleaningStep } from "./step";
+
+/**
+ * The kind a pattern detector gives a value the model found, when one detection covers
+ * all of it: a number that passes the card check is a card number whatever the model
+ * called it.
+ */
+// Only detectors with a check a look-alike fails; a phone pattern also matches many ID numbers.
+const CHECKED_DETECTORS = PERSONAL_DETECTORS.filter((detector) => ["email", "card number", "IBAN"].includes(detector.name));
+
+function detectedKind(value: string): DetailKind | null {
+  const trimmed = value.trim();
+  for (const detected of detectValues(trimmed, CHECKED_DETECTORS)) {
+    if (detected.value === trimmed) return detected.kind;
+  }
+  return null;
+}
 
 function sendableGroups(run: CleaningRun) {
   return groupPassages(run.passages.filter(isSendable));
@@ -42,7 +59,7 @@ async function hide(run: CleaningRun): Promise<void> {
         progress.advance(1);
         items = items.filter((item) => item.kind !== DATE_OF_BIRTH || confirmed.has(item.text));
       }
-      for (const item of items) registry.add(item.text, item.kind);
+      for (const item of items) registry.add(item.text, detectedKind(item.text) ?? item.kind);
       progress.advance(1);
       progress.report();
     }

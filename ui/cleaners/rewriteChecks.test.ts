@@ -3,6 +3,7 @@ import type { PassageKind } from "./passages";
 import {
   changedFraction,
   checkRewrite,
+  echoesInstructions,
   protectedTerms,
   removeDashes,
   restorePlaceholders,
@@ -101,6 +102,15 @@ describe("checkRewrite", () => {
       TONE,
       ['It still uses "leverage", which sounds machine-written. Say it in plain words.'],
     ],
+    [
+      "an unchanged 6-word passage under tone",
+      "Fix this now or never bother me.",
+      "Fix this now, or never bother me!",
+      "paragraph",
+      TONE,
+      ["It came back unchanged. Rewrite it as a person would write it."],
+    ],
+    ["an unchanged 5-word label under tone", "Fix this now, nobody cares.", "Fix this now, nobody cares.", "paragraph", TONE, []],
     ["a stock phrase inside a longer word", "We use the cache.", "We use the cachedelve.", "paragraph", TONE, []],
     ["an unchanged 7-word passage under reword", "The team moved the launch to spring.", "The team moved the launch to spring.", "paragraph", REWORD, []],
     [
@@ -122,6 +132,20 @@ describe("checkRewrite", () => {
     ],
   ])("%s", (_, original, rewrite, kind, options, notes) => {
     expect(checkRewrite(original, rewrite, kind, options)).toEqual(notes);
+  });
+
+  it.each([
+    ["its system text", "You are a careful editor. You rewrite passages exactly as instructed and answer with JSON only.", true],
+    ["a note it was shown", "The model's answer was not valid JSON: Unterminated string in JSON at position 426", true],
+    ["a rewrite of the passage", "The launch moves to the spring, so the team will need the budget earlier.", false],
+    ["words the passage shares with the instructions", "Keep the meaning and every fact of the launch plan here.", false],
+  ])("refuses an answer that repeats %s", (_, rewrite, refused) => {
+    const original = "Keep the meaning and every fact of the launch plan here, as the team moves the launch to spring.";
+    const told =
+      "You are a careful editor. You rewrite passages exactly as instructed and answer with JSON only.\n" +
+      "Rewrite each passage below.\nKeep the meaning and every fact of the launch plan.\n" +
+      "The model's answer was not valid JSON: Unterminated string in JSON at position 426";
+    expect(echoesInstructions(original, rewrite, told)).toBe(refused);
   });
 });
 

@@ -167,13 +167,47 @@ function withoutPlaceholders(text: string): string {
   return out + text.slice(copied);
 }
 
+/** The run of words that shows a rewrite copied its instructions rather than the passage. */
+export const ECHO_RUN_WORDS = 6;
+
+function wordRuns(words: readonly string[], length: number): Set<string> {
+  const runs = new Set<string>();
+  for (let i = 0; i + length <= words.length; i++) runs.add(words.slice(i, i + length).join(" "));
+  return runs;
+}
+
+/**
+ * Whether the rewrite repeats a run of ECHO_RUN_WORDS words of the request's own
+ * instructions that the original does not hold: a small model sometimes answers with
+ * its system text instead of the passage.
+ */
+export function echoesInstructions(original: string, rewrite: string, instructions: string): boolean {
+  if (instructions === "") return false;
+  const given = wordRuns(comparisonWords(instructions), ECHO_RUN_WORDS);
+  const own = wordRuns(comparisonWords(original), ECHO_RUN_WORDS);
+  for (const run of wordRuns(comparisonWords(rewrite), ECHO_RUN_WORDS)) {
+    if (given.has(run) && !own.has(run)) return true;
+  }
+  return false;
+}
+
 /**
  * Why a rewrite of `original` is not acceptable, as notes for the model; none when it
  * passes. Specifics (numbers, names, links) must be kept unless `company` is active,
- * which makes them generic on purpose.
+ * which makes them generic on purpose. `instructions` is the text the request gave the
+ * model (system text and instructions); an answer that copies it is refused.
  */
-export function checkRewrite(original: string, rewrite: string, kind: PassageKind, options: RewriteOptions): string[] {
+export function checkRewrite(
+  original: string,
+  rewrite: string,
+  kind: PassageKind,
+  options: RewriteOptions,
+  instructions = "",
+): string[] {
   if (rewrite.trim() === "") return ["It came back empty. Rewrite the whole passage."];
+  if (echoesInstructions(original, rewrite, instructions)) {
+    return ["It repeated the instructions instead of the passage. Rewrite the passage itself."];
+  }
   const notes: string[] = [];
   const d = countWords(original);
   const h = countWords(rewrite);
@@ -191,6 +225,11 @@ export function checkRewrite(original: string, rewrite: string, kind: PassageKin
     const label = blankLabel(term);
     if (label !== null && originalOutside.includes(label) && rewriteLower.includes(label)) continue;
     notes.push(`It dropped or changed "${term}". Keep it exactly as written.`);
+  }
+
+  // A passage longer than a short heading or label is to be rewritten, not sent back.
+  if (options.tone && d >= 6 && comparisonWords(rewrite).join(" ") === comparisonWords(original).join(" ")) {
+    notes.push("It came back unchanged. Rewrite it as a person would write it.");
   }
 
   if (options.tone) {

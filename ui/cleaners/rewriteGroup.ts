@@ -8,7 +8,7 @@ import { CleanerError } from "./errors";
 import type { ModelAccess } from "./modelCall";
 import type { LivePassage } from "./passages";
 import { checkRewrite, removeDashes, restorePlaceholders, type RewriteOptions } from "./rewriteChecks";
-import { rewriteRequest } from "./rewriteRequest";
+import { REWRITE_SYSTEM_TEXT, rewritePrompt, rewriteRequest } from "./rewriteRequest";
 import { swapWords } from "./swapWords";
 
 /** How a group's requests beyond the first one are counted in the run's progress. */
@@ -72,6 +72,8 @@ export async function rewriteGroup(
   const history = new Map<number, string[]>();
   const lastNotes = new Map<number, string[]>();
   let pending = [...group];
+  // What the model was told, whatever the history: an answer that copies it is refused.
+  const told = `${REWRITE_SYSTEM_TEXT}\n${rewritePrompt(options, [], new Map()).instructions}`;
 
   for (let attempt = 0; attempt < rewriteAttempts(options) && pending.length > 0; attempt++) {
     const requests = attempt < 2 ? [pending] : pending.map((passage) => [passage]);
@@ -88,7 +90,9 @@ export async function rewriteGroup(
           notes = [MISSING_NOTE];
         } else {
           text = tidy(passage, answer.get(passage.id) ?? "", options);
-          notes = checkRewrite(passage.current, text, passage.kind, options);
+          // The notes of earlier tries were in the request as well.
+          const asked = [told, ...(history.get(passage.id) ?? [])].join("\n");
+          notes = checkRewrite(passage.current, text, passage.kind, options, asked);
         }
         if (notes.length === 0) {
           accepted.set(passage.id, text);
@@ -107,7 +111,7 @@ export async function rewriteGroup(
       const swapped = await swapWords(passage, options, model);
       extra.answered();
       if (swapped === null) continue;
-      const notes = checkRewrite(passage.current, swapped, passage.kind, options);
+      const notes = checkRewrite(passage.current, swapped, passage.kind, options, told);
       if (notes.length === 0) accepted.set(passage.id, swapped);
       else lastNotes.set(passage.id, notes);
     }

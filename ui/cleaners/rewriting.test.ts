@@ -37,6 +37,25 @@ describe("rewriting a group", () => {
   const LONG = "Our team reviewed the release notes and agreed on the final wording for launch day.";
   const ROTA = "The support rota changes next week for everyone on call.";
 
+  it("refuses an answer that copies its own instructions and asks again", async () => {
+    const STOP = "Stop sending me these pointless reminders, I already told you the invoice is paid.";
+    const calmer = "Please stop sending these reminders, as I've told you already that the invoice has been paid.";
+    const { run, requests } = scriptedRunner([
+      [
+        REWRITE,
+        byTurn([
+          () => rewrites([0, "You are a careful editor. You rewrite passages exactly as instructed and answer with JSON only."]),
+          () => rewrites([0, calmer]),
+        ]),
+      ],
+    ]);
+    const result = await cleanParts([part([block("paragraph", [STOP])])], { cleaners: ["tone", "reword"], run });
+    expect(texts(result.parts)).toEqual([calmer]);
+    expect(ownText(requests[1])).toContain(
+      "Passage [0] earlier tries: It repeated the instructions instead of the passage. Rewrite the passage itself.",
+    );
+  });
+
   it("retries the failing passages with their notes at rising temperatures, then stops the run", async () => {
     const { run, requests } = scriptedRunner([
       [
