@@ -23,10 +23,11 @@ WindowSpec overlayOver(const OverlayWindowFactory& overlay, const std::string& m
 
 // Every display, frozen from one picture of the desktop, each under its overlay. The
 // pointer cannot be read over other programs' windows, so no display is chosen for the
-// user: they drag on the one they want.
+// user: they drag on the one they want. `parent` is how the desktop names the window of
+// ours that asked, empty when none did.
 void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
                                   const OverlayWindowFactory& overlay, const std::string& mode,
-                                  std::uint64_t number, const std::string& caller,
+                                  std::uint64_t number, const std::string& parent,
                                   CaptureStarted done) {
     auto listed = app.platform.displays().list();
     if (!listed) {
@@ -40,9 +41,6 @@ void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
     if (listed.value().size() > static_cast<std::size_t>(kMaxOverlays)) {
         listed.value().resize(kMaxOverlays);
     }
-    // A question the desktop asks belongs to the visible window of ours that asked, if any.
-    const std::string parent =
-        caller.empty() ? std::string() : app.platform.windows().parentHandle(caller);
     if (parent.empty() && service.access() == ScreenAccess::Denied) {
         done(fail(
             screenshotRefusedText({DesktopScreenshotError::Kind::Refused, {}}, service.knownAs())));
@@ -187,6 +185,9 @@ void startCapture(AppHandle& app, const OverlayWindowFactory& overlay, const std
     // Windows an earlier overlay still keeps hidden stay hidden: taken out before that
     // overlay goes, so that its going does not bring them back for a moment.
     std::vector<std::string> hidden = state.takeHidden();
+    // A question the desktop asks belongs to the visible window of ours that asked, if any:
+    // named now, while it is still on the screen, since it leaves for the picture next.
+    const std::string parent = caller.empty() ? std::string() : windows.parentHandle(caller);
     closeOverlays(windows);
     for (const std::string& label : windows.shownWindows()) {
         if (windows.hide(label)) {
@@ -205,13 +206,13 @@ void startCapture(AppHandle& app, const OverlayWindowFactory& overlay, const std
     // windows (or a menu that is closing) on it: the screen is read once they are gone.
     const auto number = state.beginStart();
     windows.afterHiddenWindowsLeave(
-        settleLimit, [&app, overlay, mode, number, caller, done = std::move(finish)]() mutable {
+        settleLimit, [&app, overlay, mode, number, parent, done = std::move(finish)]() mutable {
             if (!app.state.get<CaptureState>().isLatestStart(number)) {
                 done({});  // a later capture replaces this one
                 return;
             }
             if (DesktopScreenshot* service = app.platform.desktopScreenshot()) {
-                freezeDesktopAndOpenOverlays(app, *service, overlay, mode, number, caller,
+                freezeDesktopAndOpenOverlays(app, *service, overlay, mode, number, parent,
                                              std::move(done));
                 return;
             }

@@ -32,6 +32,44 @@ std::string sizeText(double w, double h) {
            std::to_string(static_cast<long long>(std::lround(h)));
 }
 
+// The part shrunk to `width` x `height` when it holds a whole number of its pixels in each
+// of theirs, each pixel the mean of the block it covers; otherwise the part as it is.
+Image atDisplayResolution(Image part, int width, int height) {
+    if (width <= 0 || height <= 0 || part.width % static_cast<std::uint32_t>(width) != 0 ||
+        part.height % static_cast<std::uint32_t>(height) != 0) {
+        return part;
+    }
+    const std::uint32_t kx = part.width / static_cast<std::uint32_t>(width);
+    const std::uint32_t ky = part.height / static_cast<std::uint32_t>(height);
+    if (kx != ky || kx <= 1) {
+        return part;
+    }
+    const std::uint32_t k = kx;
+    Image shrunk;
+    shrunk.width = static_cast<std::uint32_t>(width);
+    shrunk.height = static_cast<std::uint32_t>(height);
+    shrunk.rgba.resize(shrunk.stride() * shrunk.height);
+    const std::uint32_t area = k * k;
+    for (std::uint32_t y = 0; y < shrunk.height; ++y) {
+        for (std::uint32_t x = 0; x < shrunk.width; ++x) {
+            std::uint32_t sum[Image::kChannels] = {0, 0, 0, 0};
+            for (std::uint32_t dy = 0; dy < k; ++dy) {
+                const std::uint8_t* row = &part.rgba[(y * k + dy) * part.stride() +
+                                                     std::size_t{x} * k * Image::kChannels];
+                for (std::uint32_t dx = 0; dx < k * Image::kChannels; ++dx) {
+                    sum[dx % Image::kChannels] += row[dx];
+                }
+            }
+            std::uint8_t* out =
+                &shrunk.rgba[y * shrunk.stride() + std::size_t{x} * Image::kChannels];
+            for (std::size_t c = 0; c < Image::kChannels; ++c) {
+                out[c] = static_cast<std::uint8_t>((sum[c] + area / 2) / area);
+            }
+        }
+    }
+    return shrunk;
+}
+
 }  // namespace
 
 Result<std::vector<PixelRect>> displaysInDesktopPicture(std::uint32_t width, std::uint32_t height,
@@ -86,11 +124,16 @@ Result<std::vector<Image>> splitDesktopPicture(const Image& picture,
     }
     std::vector<Image> parts;
     parts.reserve(rects.value().size());
-    for (const auto& rect : rects.value()) {
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const PixelRect& rect = rects.value()[i];
         if (rect.w == 0 || rect.h == 0) {
             return fail("a display lies outside the desktop's picture");
         }
-        parts.push_back(cropImage(picture, rect));
+        // The picture's resolution is that of the densest display; a display of a smaller
+        // scale is pictured magnified, and its text read at that size would not be the text
+        // the display shows.
+        parts.push_back(atDisplayResolution(cropImage(picture, rect), displays[i].size.width,
+                                            displays[i].size.height));
     }
     return parts;
 }

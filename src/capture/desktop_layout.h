@@ -3,7 +3,8 @@
 // service pictures every display together in the desktop's layout, whose units are the
 // displays' logical pixels, at one resolution for the whole picture (commonly that of the
 // display with the largest scale, so no display loses detail). Each display's part is cut
-// from it without resampling.
+// from it and brought back to the display's own pixels where the picture magnified it a
+// whole number of times.
 #include <vector>
 
 #include "base/image.h"
@@ -21,7 +22,9 @@ namespace vk {
 Result<std::vector<PixelRect>> displaysInDesktopPicture(std::uint32_t width, std::uint32_t height,
                                                         const std::vector<Display>& displays);
 
-// The picture cut into one image per display (see above).
+// The picture cut into one image per display (see above), each at its display's size in
+// pixels when the picture holds it at a whole multiple of that size, as it does for a
+// display of a smaller scale than the densest one.
 Result<std::vector<Image>> splitDesktopPicture(const Image& picture,
                                                const std::vector<Display>& displays);
 

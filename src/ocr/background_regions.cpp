@@ -466,12 +466,18 @@ BackgroundMap mapBackgrounds(const Image& image) {
     // background on their other side, and from them every pixel of the same colour that
     // they touch: the strip of a badge between its text and its edge is a pixel or two
     // high, none of it flat, and it belongs to the badge, not to the page beyond its edge.
+    // Each adopted pixel is measured against the flat pixel the spread started from, not
+    // against its neighbour: step by step, a spread from neighbour to neighbour would creep
+    // along the smoothed edge of a letter into the letter itself (the faint stem of an "l"
+    // on a tinted banner).
+    std::vector<Rgb> anchor(count);
     const auto adoptFrom = [&](std::size_t i, int x, int y) {
         const auto row = static_cast<std::size_t>(w);
         const auto adopt = [&](std::size_t n) {
             if (map.regionOf[n] == -1 &&
-                colourDistance(map.pixels[n], map.pixels[i]) <= kFlatTolerance) {
+                colourDistance(map.pixels[n], anchor[i]) <= kFlatTolerance) {
                 map.regionOf[n] = map.regionOf[i];
+                anchor[n] = anchor[i];
                 queue.push_back(static_cast<std::int32_t>(n));
             }
         };
@@ -488,6 +494,7 @@ BackgroundMap mapBackgrounds(const Image& image) {
         for (int x = 0; x < w; ++x) {
             const std::size_t i = map.index(x, y);
             if (map.regionOf[i] >= 0 && flat[i]) {
+                anchor[i] = map.pixels[i];
                 adoptFrom(i, x, y);
             }
         }

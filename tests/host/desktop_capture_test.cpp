@@ -113,6 +113,26 @@ TEST(DesktopLayout, TheCutPartsHoldThePixelsOfTheirDisplays) {
     EXPECT_EQ(b.rgba[(7 * b.width + 3) * 4 + 1], 7);
 }
 
+TEST(DesktopLayout, ADisplayPicturedMagnifiedIsCutAtItsOwnPixels) {
+    // The desktop pictures both at 2x; the 1x display's part holds each of its pixels
+    // four times over, and comes back at 1280 x 800 with each pixel its block's mean.
+    Image picture = positions(3840, 1600);
+    const auto parts = splitDesktopPicture(
+        picture, {display("one", 0, 0, 1280, 800, 1), display("two", 2560, 0, 1280, 800, 2)});
+    ASSERT_TRUE(parts) << parts.error();
+    ASSERT_EQ(parts.value().size(), 2u);
+    const Image& one = parts.value()[0];
+    EXPECT_EQ(one.width, 1280u);
+    EXPECT_EQ(one.height, 800u);
+    // Pixel (3, 7) is the mean of the picture's columns 6 and 7 and rows 14 and 15.
+    EXPECT_EQ(one.rgba[(7 * one.width + 3) * 4], 7);  // (6 + 7) / 2, rounded
+    EXPECT_EQ(one.rgba[(7 * one.width + 3) * 4 + 1], 15);
+    const Image& two = parts.value()[1];
+    EXPECT_EQ(two.width, 1280u);
+    EXPECT_EQ(two.height, 800u);
+    EXPECT_EQ(two.rgba[0], static_cast<std::uint8_t>(2560)) << "the 2x display keeps its pixels";
+}
+
 struct Host : testing::FakeHost {
     testing::FakeDesktopScreenshot portal;
     Host() {

@@ -94,6 +94,26 @@ TEST(Recognition, ReadsDarkOnLightAndLightOnDarkText) {
     }
 }
 
+// shortcut-banner.png: 620 x 60, cut from a screenshot of the main window: the warning
+// banner that names a shortcut another program holds, dark grey text with smoothed edges
+// on a pale red tint, a warning sign before it. The tint around the faint stem of the "l"
+// of "Ctrl" must stay apart from the letter, or it reads as "Ctri".
+TEST(Recognition, ReadsTextOnATintedBannerWithItsFaintStrokes) {
+    const auto result = recognizeImageFile(ocrFixture("shortcut-banner.png"));
+    ASSERT_TRUE(result) << result.error();
+    bool named = false;
+    for (const auto& line : result.value()) {
+        named = named || line.text.find("Ctrl+Shift+G couldn't be registered") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "the banner's lines: " << [&] {
+        std::string all;
+        for (const auto& line : result.value()) {
+            all += line.text + " | ";
+        }
+        return all;
+    }();
+}
+
 TEST(Recognition, GivesTheSameLinesFromMemoryAndFromAFile) {
     const auto fromFile = recognizeImageFile(ocrFixture("page-text.png"));
     const auto fromPng = recognizePng(readBytes(ocrFixture("page-text.png")));

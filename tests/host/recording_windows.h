@@ -65,9 +65,11 @@ class RecordingWindows final : public WindowSystem {
         }
         return it->second;
     }
-    // Open windows are named by their label, as a desktop's service would name them.
+    // Windows on the screen are named by their label, as a desktop's service would name
+    // them; a hidden one has no name, as a real window system gives it none.
     std::string parentHandle(const std::string& label) const override {
-        return open.contains(label) ? "test:" + label : std::string();
+        const auto it = open.find(label);
+        return it != open.end() && it->second ? "test:" + label : std::string();
     }
     Result<void> setPosition(const std::string&, LogicalPoint) override { return {}; }
     Result<void> setSize(const std::string&, LogicalSize) override { return {}; }
