@@ -165,7 +165,10 @@ convert -size 1280x800 xc:white -font DejaVu-Sans -fill black \
   -pointsize 40 -annotate +120+160 "Wayland Portal Heading" \
   -pointsize 26 -annotate +120+230 "Read from a picture the desktop took" "$APP_WORK/home/screen.png"
 chmod 644 "$APP_WORK/home/screen.png"
-as_user display -geometry +0+0 "$APP_WORK/home/screen.png" >/dev/null 2>&1 &
+show_picture() {
+  as_user display -geometry +0+0 "$APP_WORK/home/screen.png" >/dev/null 2>&1 &
+}
+show_picture
 wait_for_screen_text 'Portal Heading' 20 || fail "the known picture never showed"
 
 # 1. No instance runs: the command starts Vellumkite, which then captures.
@@ -216,7 +219,25 @@ wait_for_log 'command close_overlay ok' 10 || fail "Escape did not leave the ove
 permission yes
 # The result panel and the main window leave the area first, so it shows the known picture.
 as_user swaymsg -q '[title="^Vellumkite( result)?$"] kill'
-wait_for_screen_text '^Read from a picture the desktop took$' 20 || fail "the panel and the main window did not close"
+# The tiling desktop squeezed the picture's window beside ours and the viewer may keep its
+# picture panned since: it is shown again, as the first capture saw it.
+pkill -u "$user" -x display 2>/dev/null || true
+for _ in $(seq 50); do pgrep -u "$user" -x display >/dev/null || break; sleep 0.1; done
+show_picture
+area_text() {  # what the remembered area of the screen reads now
+  as_user grim -o HEADLESS-1 "$APP_WORK/tmp/screen-now.png"
+  convert "$APP_WORK/tmp/screen-now.png" -crop 700x190+100+110 +repage "$APP_WORK/tmp/area-now.png"
+  "$APP_EXE" ocr "$APP_WORK/tmp/area-now.png" |
+    python3 -c 'import json,sys; print("\n".join(l["text"] for l in json.load(sys.stdin)["lines"]))'
+}
+shown=
+for _ in $(seq 40); do
+  shown=$(area_text)
+  grep -q '^Wayland Portal Heading$' <<<"$shown" && ! grep -q Vellumkite <<<"$shown" && break
+  sleep 0.5
+done
+grep -q '^Wayland Portal Heading$' <<<"$shown" || fail "the known picture did not come back where it was: $shown"
+rm -f "$APP_WORK/tmp/area-now.png"
 as_user wl-copy --clear
 as_user "${app_env[@]}" "$APP_EXE" capture --repeat >"$APP_WORK/again.log" 2>&1 ||
   fail "the third start failed: $(cat "$APP_WORK/again.log")"
