@@ -6,24 +6,14 @@ word swaps) or failing, cleanings that failed, and the time per request family.
 
 Usage: cleaners_summary.py REPORT.json ...   (the shards of one model merge)
 """
-import json
 import sys
 from collections import defaultdict
 
-
-def fmt(value):
-    return "-" if value is None else f"{value:.2f}"
+from structuring_summary import fmt, load_reports
 
 
 def main(paths):
-    runs = defaultdict(list)
-    for path in paths:
-        try:
-            report = json.load(open(path))
-        except (OSError, ValueError) as error:
-            print(f"(skipped {path}: {error})")
-            continue
-        runs[report["model"]].extend(report["results"])
+    runs = load_reports(paths, lambda report: report["model"])
     for model, results in sorted(runs.items()):
         results.sort(key=lambda r: r["name"])
         print(f"\n## {model}: {len(results)} passages")

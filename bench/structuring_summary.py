@@ -24,7 +24,8 @@ def fmt(value):
     return "-" if value is None else f"{value:.2f}"
 
 
-def main(paths):
+def load_reports(paths, key):
+    """The results of every readable report, grouped by key(report); unreadable ones are named."""
     runs = defaultdict(list)
     for path in paths:
         try:
@@ -32,7 +33,12 @@ def main(paths):
         except (OSError, ValueError) as error:
             print(f"(skipped {path}: {error})")
             continue
-        runs[(report["model"], report["source"])].extend(report["results"])
+        runs[key(report)].extend(report["results"])
+    return runs
+
+
+def main(paths):
+    runs = load_reports(paths, lambda report: (report["model"], report["source"]))
     for (model, source), results in sorted(runs.items()):
         results.sort(key=lambda r: r["name"])
         n = len(results)

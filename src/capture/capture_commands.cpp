@@ -72,10 +72,10 @@ void freezeDesktopAndOpenOverlays(AppHandle& app, DesktopScreenshot& service,
                 if (repeat && i != last) {
                     continue;
                 }
-                WindowSpec spec =
+                WindowSpec overlayWindow =
                     overlayOver(overlay, mode, displays[i], app.state.get<CaptureState>().peek(i));
-                spec.label = overlayLabel(i);
-                if (auto opened = windows.create(spec); !opened) {
+                overlayWindow.label = overlayLabel(i);
+                if (auto opened = windows.create(overlayWindow); !opened) {
                     closeOverlays(windows);
                     done(fail("cannot open the capture overlay: " + opened.error()));
                     return;

@@ -6,15 +6,15 @@ import { validateStructure } from "./validateStructure";
 
 // One line of a small layout: its text, left edge, top and height (fractions of the
 // region); its width follows from the text.
-type Spec = [text: string, x: number, y: number, h: number];
+type Placed = [text: string, x: number, y: number, h: number];
 
-const layout = (...specs: Spec[]): InputLine[] =>
-  specs.map(([text, x, y, h], id) => ({ id, text, box: { x, y, w: text.length * 0.009, h }, confidence: null }));
+const layout = (...placed: Placed[]): InputLine[] =>
+  placed.map(([text, x, y, h], id) => ({ id, text, box: { x, y, w: text.length * 0.009, h }, confidence: null }));
 
 const tagsOf = (lines: InputLine[]) => layoutDraft(lines).tags.map((entry) => entry.tag);
 
 describe("layout draft", () => {
-  it.each<[string, Spec[], string[]]>([
+  it.each<[string, Placed[], string[]]>([
     [
       "a heading and two paragraphs apart",
       [
@@ -158,8 +158,8 @@ describe("layout draft", () => {
       ],
       ["h2", "p", "p+", "p+", "p+"],
     ],
-  ])("%s", (_, specs, tags) => {
-    expect(tagsOf(layout(...specs))).toEqual(tags);
+  ])("%s", (_, placed, tags) => {
+    expect(tagsOf(layout(...placed))).toEqual(tags);
   });
 
   it("answers in the model's form, and that answer validates to the draft's blocks", () => {

@@ -165,6 +165,18 @@ convert -size 1280x800 xc:white -font DejaVu-Sans -fill black \
   -pointsize 40 -annotate +120+160 "Wayland Portal Heading" \
   -pointsize 26 -annotate +120+230 "Read from a picture the desktop took" "$APP_WORK/home/screen.png"
 chmod 644 "$APP_WORK/home/screen.png"
+# What the Wayland clipboard holds once a copy of the known picture reached it (or, after
+# 30 s, whatever it holds then).
+wayland_clipboard_after() {
+  local clip=
+  for _ in $(seq 150); do
+    clip=$(as_user wl-paste --no-newline 2>/dev/null || true)
+    grep -q 'Portal Heading' <<<"$clip" && break
+    sleep 0.2
+  done
+  printf '%s' "$clip"
+}
+
 show_picture() {
   as_user display -geometry +0+0 "$APP_WORK/home/screen.png" >/dev/null 2>&1 &
 }
@@ -186,12 +198,7 @@ sleep 1
 # The drag goes to the overlay through XWayland, whose windows take test input (XTEST); a
 # headless sway has no pointer device, so its own seat commands reach no program.
 as_user xdotool mousemove 100 110 mousedown 1 mousemove 400 200 mousemove 800 300 mouseup 1
-clip=
-for _ in $(seq 150); do
-  clip=$(as_user wl-paste --no-newline 2>/dev/null || true)
-  grep -q 'Portal Heading' <<<"$clip" && break
-  sleep 0.2
-done
+clip=$(wayland_clipboard_after)
 grep -q 'Wayland Portal Heading' <<<"$clip" || fail "the Wayland clipboard holds: $clip"
 grep -q 'desktop took' <<<"$clip" || fail "the clipboard lacks the second line: $clip"
 [ "$(sql 'select count(*) from captures')" = 1 ] || fail "the capture was not kept in the timeline"
@@ -242,12 +249,7 @@ as_user wl-copy --clear
 as_user "${app_env[@]}" "$APP_EXE" capture --repeat >"$APP_WORK/again.log" 2>&1 ||
   fail "the third start failed: $(cat "$APP_WORK/again.log")"
 wait_for_log_count 'command capture_selection ok' 2 30 || fail "vellumkite capture --repeat did not reach the running instance"
-clip=
-for _ in $(seq 150); do
-  clip=$(as_user wl-paste --no-newline 2>/dev/null || true)
-  grep -q 'Portal Heading' <<<"$clip" && break
-  sleep 0.2
-done
+clip=$(wayland_clipboard_after)
 grep -q 'Wayland Portal Heading' <<<"$clip" || fail "a copy without a fresh input event did not reach Wayland: $clip"
 [ "$(sql 'select count(*) from captures')" = 2 ] || fail "the repeated capture was not kept"
 portal_files_gone 3
