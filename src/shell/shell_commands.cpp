@@ -67,6 +67,13 @@ void registerShellCommands(CommandRegistry& registry, AppHandle& app) {
                       return nothingOr(app.platform.clipboard().writeHtml(
                           r.args["html"].get<std::string>(), r.args["text"].get<std::string>()));
                   }});
+    // The number of this process's write that the clipboard still holds, or null once
+    // anything else was copied since (see Clipboard::heldWrite).
+    registry.add(
+        {"shell:clipboard_held_write", {}, Runs::OnMainThread, [&app](const CommandRequest&) {
+             const auto held = app.platform.clipboard().heldWrite();
+             return CommandResult(CommandOutput::json(held ? Json(*held) : Json()));
+         }});
     // Only web addresses reach the browser: a page must not open local files or scripts.
     registry.add({"shell:open_url",
                   {{"url", A::String}},

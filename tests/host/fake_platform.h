@@ -4,6 +4,7 @@
 // presses itself (or has refused, as another program holding them would), a browser that
 // records what it is asked to open, start at login as a flag; and the host's commands
 // registered on top of it.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,10 +103,31 @@ class RecordingTray final : public Tray {
     std::map<std::string, std::optional<std::string>> hints;  // entry id → last hint set
 };
 
+// Keeps the last text written; `otherProgramCopies` stands for a copy made elsewhere.
 class NoClipboard final : public Clipboard {
   public:
-    Result<void> writeText(const std::string&) override { return {}; }
-    Result<void> writeHtml(const std::string&, const std::string&) override { return {}; }
+    Result<void> writeText(const std::string& written) override { return keep(written); }
+    Result<void> writeHtml(const std::string&, const std::string& written) override {
+        return keep(written);
+    }
+    std::optional<std::uint64_t> heldWrite() const override {
+        return held ? std::optional<std::uint64_t>(writes) : std::nullopt;
+    }
+    void otherProgramCopies(const std::string& written) {
+        text = written;
+        held = false;
+    }
+    std::string text;
+    std::uint64_t writes = 0;
+    bool held = false;
+
+  private:
+    Result<void> keep(const std::string& written) {
+        text = written;
+        ++writes;
+        held = true;
+        return {};
+    }
 };
 
 // Takes every combination except those listed in `refused`, in the order asked.

@@ -132,5 +132,30 @@ TEST(EmitTo, AnswersWhetherTheWindowExistsAndDeliversOnlyToOne) {
     EXPECT_EQ(host.platform.recording.events[0].payload, part);
 }
 
+// A page that copied and may copy a better version later asks which write the clipboard
+// holds: the number of its own copy, a new number after any later copy of ours, and null
+// once another program copied.
+TEST(ClipboardHeldWrite, NamesOurLatestCopyUntilAnotherProgramCopies) {
+    testing::FakeHost host;
+    const auto held = [&host] {
+        const auto answer = host.call("panel", "shell:clipboard_held_write");
+        EXPECT_TRUE(answer.ok()) << answer.error();
+        return answer.ok() ? answer.value().value : Json("failed");
+    };
+    EXPECT_EQ(held(), Json());
+    ASSERT_TRUE(host.call("overlay", "shell:clipboard_write_text", Json{{"text", "draft"}}).ok());
+    const Json first = held();
+    ASSERT_TRUE(first.is_number_unsigned()) << first.dump();
+    EXPECT_EQ(held(), first);
+    ASSERT_TRUE(
+        host.call("panel", "shell:clipboard_write_html", Json{{"html", "<p>x</p>"}, {"text", "x"}})
+            .ok());
+    const Json second = held();
+    ASSERT_TRUE(second.is_number_unsigned()) << second.dump();
+    EXPECT_NE(second, first);
+    host.platform.clip.otherProgramCopies("from another program");
+    EXPECT_EQ(held(), Json());
+}
+
 }  // namespace
 }  // namespace vk

@@ -113,6 +113,8 @@ export const host = {
   writeClipboardText: (text: string) => invokeJson<null>("shell:clipboard_write_text", { text }),
   writeClipboardHtml: (html: string, text: string) =>
     invokeJson<null>("shell:clipboard_write_html", { html, text }),
+  /** The number of this process's copy that the clipboard still holds; null once anything else was copied. */
+  clipboardHeldWrite: () => invokeJson<number | null>("shell:clipboard_held_write"),
   reportError: (message: string, stack: string | null) =>
     invokeJson<null>("report_error", { message, stack }),
   /** Makes the system start Vellumkite when the user logs in. */

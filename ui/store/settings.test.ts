@@ -21,6 +21,7 @@ const windowsDefaults: Settings = {
   retentionDays: 30,
   launchAtLogin: false,
   cleaners: [],
+  copyAtOnce: true,
 };
 
 describe("readSettings", () => {
@@ -52,6 +53,8 @@ describe("readSettings", () => {
     ["format markdown", "windows", { defaultFormat: "markdown" }, { defaultFormat: "markdown" }],
     ["launch at login TRUE is not true", "windows", { launchAtLogin: "TRUE" }, { launchAtLogin: false }],
     ["launch at login true", "windows", { launchAtLogin: "true" }, { launchAtLogin: true }],
+    ["copy at once is off only when stored off", "windows", { copyAtOnce: "false" }, { copyAtOnce: false }],
+    ["copy at once: an unreadable value keeps it on", "windows", { copyAtOnce: "no" }, { copyAtOnce: true }],
   ])("%s", async (_label, os, rows, expected) => {
     store(rows);
     const base = os === "windows" ? windowsDefaults : defaultSettings(os);

@@ -11,8 +11,10 @@ export const SETTING_KEYS = [
   "retentionDays",
   "launchAtLogin",
   "cleaners",
+  "copyAtOnce",
   "lastRegion",
   "lastAutoCopy",
+  "layoutCheck",
   "onboarded",
   "structuringSpeed",
 ] as const;
@@ -40,6 +42,11 @@ export interface Settings {
   retentionDays: RetentionDays;
   launchAtLogin: boolean;
   cleaners: CleanerId[];
+  /**
+   * A single capture puts the layout draft on the clipboard at once and the model checks
+   * the layout afterwards; off, the copy waits for the model's layout.
+   */
+  copyAtOnce: boolean;
 }
 
 /** The rectangle last dragged on the overlay, in its CSS pixels, and the overlay's size. */
@@ -52,11 +59,46 @@ export interface LastRegion {
   viewH: number;
 }
 
-/** What happened to the clipboard right after a capture was saved. */
+/**
+ * What happened to the clipboard right after a capture was saved. "draft": the layout
+ * draft was copied and the model's check of it follows; "draft-only": the draft was copied
+ * and no check follows, since the reading model is not ready.
+ */
 export interface LastAutoCopy {
   id: number;
-  auto: "copied" | "cleaning" | "clipboard" | "error";
+  auto: "copied" | "cleaning" | "clipboard" | "error" | "draft" | "draft-only";
   message: string | null;
+}
+
+/**
+ * How the model's check of a copied draft ended, for the result panel:
+ * "copied", the checked layout replaced the draft and was copied in its place; "same", it
+ * replaced the draft and reads the same, so the clipboard already held it; "kept", it
+ * replaced the draft but something else was copied since the draft, so the clipboard was
+ * left alone; "failed", no answer checked out twice and the draft stays; "skipped", the
+ * entry was deleted or changed (cleaned, say) meanwhile and was left as it is.
+ */
+export type LayoutCheckOutcome = "copied" | "same" | "kept" | "failed" | "skipped";
+
+export interface LayoutCheck {
+  id: number;
+  outcome: LayoutCheckOutcome;
+}
+
+export const LAYOUT_CHECK_OUTCOMES: readonly LayoutCheckOutcome[] = ["copied", "same", "kept", "failed", "skipped"];
+
+/** The stored outcome record, or null when it is missing or not such a record. */
+export function parseLayoutCheck(text: string | null): LayoutCheck | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text ?? "null");
+  } catch {
+    return null;
+  }
+  if (typeof parsed !== "object" || parsed === null) return null;
+  const { id, outcome } = parsed as Record<string, unknown>;
+  const known = LAYOUT_CHECK_OUTCOMES.find((value) => value === outcome);
+  return typeof id === "number" && known ? { id, outcome: known } : null;
 }
 
 const READ_ALL = "SELECT key, value FROM settings";
@@ -73,6 +115,7 @@ export function defaultSettings(os: string): Settings {
     retentionDays: 30,
     launchAtLogin: false,
     cleaners: [],
+    copyAtOnce: true,
   };
 }
 
@@ -104,6 +147,8 @@ export async function readSettings(db: Database, os: string): Promise<Settings> 
     retentionDays: parseRetention(stored.get("retentionDays")),
     launchAtLogin: stored.get("launchAtLogin") === "true",
     cleaners: parseCleanerList(stored.get("cleaners")),
+    // On unless turned off: only the text the settings page writes for off counts as off.
+    copyAtOnce: stored.get("copyAtOnce") !== "false",
   };
 }
 

@@ -62,8 +62,9 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
   const stateRef = useRef(state);
   const selectionRef = useRef(selection);
   const dragStart = useRef<Point | null>(null);
-  // The ready model found on opening; every reading of this page structures with it.
-  const model = useRef<ModelIdentity | null>(null);
+  // The ready model found on opening (null: none, the draft is copied alone); every reading
+  // of this page structures with it. Nothing until the page may read.
+  const model = useRef<{ found: ModelIdentity | null } | null>(null);
   const live = useRef(true);
   const clock = useMemo(() => new ModelClock(deps.ticker), [deps.ticker]);
   useEffect(() => () => clock.stop(), [clock]);
@@ -98,7 +99,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
       setSelection(checked.selection);
       setState({ name: "working" });
       const timedDeps = { ...deps, runModel: clock.timed(deps.runModel) };
-      const failure = await runPipeline(checked.selection, view, mode, readWith, timedDeps);
+      const failure = await runPipeline(checked.selection, view, mode, readWith.found, timedDeps);
       if (live.current && failure) setState({ name: "error", ...failure });
     },
     [clock, deps, mode, setSelection, setState],
@@ -120,7 +121,7 @@ export function OverlayScreen({ mode, deps = hostOverlayDeps }: Props) {
         setShotUrl(url);
       }
       setOs(opening.os);
-      model.current = opening.model ?? null;
+      model.current = opening.model === undefined ? null : { found: opening.model };
       if (opening.state.name === "working" && opening.selection) {
         setState({ name: "select" });
         void read(opening.selection);

@@ -11,6 +11,7 @@ import type { ClipboardWriter } from "../../render/copyCaptures";
 import type { Part } from "../../shared/types";
 import type { Database } from "../../store/database";
 import type { ModelRunner } from "../../structuring/modelRequest";
+import { LAYOUT_CHECK_EVENT, type LayoutCheckRequest } from "../engine/layoutCheck";
 import type { Ticker } from "./modelClock";
 
 export type OverlayHost = Pick<
@@ -32,6 +33,13 @@ export interface OverlayDeps {
   /** Runs structuring requests: the host's model program in the product. */
   runModel: ModelRunner;
   clipboard: ClipboardWriter;
+  /** The number of our copy that the clipboard still holds; null once anything else was copied. */
+  clipboardHeldWrite: () => Promise<number | null>;
+  /**
+   * Hands the model's check of a copied layout draft to the background page, which
+   * outlives this one; resolves with whether that page was there to take it.
+   */
+  requestLayoutCheck: (request: LayoutCheckRequest) => Promise<boolean>;
   /** Hands one read region to the open collect session; rejects when it did not arrive. */
   sendToCollect: (part: Part) => Promise<void>;
   /** Tells every window that the timeline changed. */
@@ -60,6 +68,8 @@ export const hostOverlayDeps: OverlayDeps = {
   openDatabase,
   runModel: host.runLlama,
   clipboard: hostClipboard,
+  clipboardHeldWrite: () => host.clipboardHeldWrite(),
+  requestLayoutCheck: (request) => emitTo("engine", LAYOUT_CHECK_EVENT, request),
   sendToCollect: async (part) => {
     if (!(await emitTo("collect", "collect-region", part))) throw new CollectClosedError();
   },

@@ -1,9 +1,9 @@
 // What the overlay does when it opens: check the model (once per capture: the pipeline
-// structures with the model found here), fetch the frozen screenshot and, for "Capture
+// structures with the model found here, or copies the layout draft alone without one), fetch the frozen screenshot and, for "Capture
 // Same Area Again", bring back the remembered region if it still fits.
 import type { CaptureMode } from "../../shared/hostTypes";
 import { errorText } from "../../shared/errorText";
-import { readLastRegion } from "../../store/settings";
+import { readLastRegion, readSettings } from "../../store/settings";
 import type { ModelIdentity } from "../../structuring/structureLines";
 import type { OverlayDeps } from "./deps";
 import { regionFits, type Selection, type View } from "./geometry";
@@ -22,8 +22,21 @@ export interface Opening {
   screenshot: Blob | null;
   /** The remembered region to read at once (repeat mode, state working). */
   selection: Selection | null;
-  /** The ready model the capture is structured with; absent when the page cannot read. */
-  model?: ModelIdentity;
+  /**
+   * The ready model the capture is structured with; null when none is ready but the
+   * layout draft may be copied alone; absent when the page cannot read.
+   */
+  model?: ModelIdentity | null;
+}
+
+/**
+ * Without a ready model a single capture copies its layout draft alone, when the settings
+ * copy at once and no cleaners wait for the model; otherwise the model is needed first.
+ */
+async function draftWithoutModel(mode: CaptureMode, os: string, deps: Pick<OverlayDeps, "openDatabase">): Promise<boolean> {
+  if (mode === "collect") return false;
+  const settings = await readSettings(await deps.openDatabase(), os);
+  return settings.copyAtOnce && settings.cleaners.length === 0;
 }
 
 /** Never fails: every failure becomes the state that shows it. */
@@ -39,8 +52,9 @@ export async function openOverlay(
   let screenshot: Blob | null = null;
   try {
     const status = await deps.host.modelStatus();
-    if (status.state !== "ready") return { os, state: { name: "no-model" }, screenshot, selection: null };
-    const model: ModelIdentity = { id: status.id, version: status.version };
+    let model: ModelIdentity | null = null;
+    if (status.state === "ready") model = { id: status.id, version: status.version };
+    else if (!(await draftWithoutModel(mode, os, deps))) return { os, state: { name: "no-model" }, screenshot, selection: null };
     screenshot = await deps.host.getScreenshot();
     if (mode !== "repeat") return { os, state: { name: "select" }, screenshot, selection: null, model };
     const region = await readLastRegion(await deps.openDatabase());

@@ -115,14 +115,114 @@ describe("runPipeline for a single capture", () => {
   });
 });
 
-describe("runPipeline in collect mode", () => {
-  it("sends the part to the session and closes, saving nothing but the region", async () => {
+describe("runPipeline copying the layout draft at once", () => {
+  it("copies the draft without waiting for the model and hands the model's check to the background page", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    await writeSetting(h.db, "defaultFormat", "markdown");
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
+
+    expect(h.deps.runModel).not.toHaveBeenCalled();
+    const saved = await getCapture(h.db, 1);
+    expect(saved).toMatchObject({ format: "markdown", modelId: READY.id, plainText: "Quarterly report\n\nRevenue grew by four percent." });
+    // The draft's own reading of the heading, not the model's (the scripted answer says h1).
+    expect(h.clipboard.writeText).toHaveBeenCalledWith("## Quarterly report\n\nRevenue grew by four percent.");
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "draft", message: null });
+    // The check gets every recognised line, the draft as saved and the copy it may replace.
+    expect(h.checks).toEqual([
+      {
+        id: 1,
+        lines: RECOGNISED.lines.map((line, id) => ({ id, ...line })),
+        draft: saved?.parts[0],
+        os: "linux",
+        model: { id: READY.id, version: READY.version },
+        format: "markdown",
+        copied: 1,
+      },
+    ]);
+    expect(h.log.slice(-4)).toEqual(["clipboard", "layout-check", "captures-changed", "show_panel"]);
+  });
+
+  it("still has the draft checked when the clipboard refused it, but with no copy to replace", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    h.clipboard.writeText.mockRejectedValue("the clipboard is busy");
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
+
+    expect(h.jsonSetting("lastAutoCopy")).toMatchObject({ auto: "clipboard", message: "The clipboard refused the copy: the clipboard is busy" });
+    expect(h.checks.map((check) => check.copied)).toEqual([null]);
+  });
+
+  it("marks the check failed when the background page is not there to take it", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    vi.mocked(h.deps.requestLayoutCheck).mockResolvedValue(false);
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
+
+    expect(h.jsonSetting("layoutCheck")).toEqual({ id: 1, outcome: "failed" });
+    expect(h.clipboard.writeText).toHaveBeenCalledOnce();
+  });
+
+  it("without a ready model copies the draft alone and asks for no check", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+
+    expect(await runPipeline(selection, view, "single", null, h.deps)).toBeNull();
+
+    expect(h.deps.runModel).not.toHaveBeenCalled();
+    expect(await getCapture(h.db, 1)).toMatchObject({ modelId: "layout-draft" });
+    expect(h.clipboard.writeText).toHaveBeenCalledWith("Quarterly report\n\nRevenue grew by four percent.");
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "draft-only", message: null });
+    expect(h.checks).toEqual([]);
+    expect(h.host.showPanel).toHaveBeenCalledWith(1, selection);
+  });
+
+  it("with cleaners chosen waits for the model and copies nothing before cleaning", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    await writeSetting(h.db, "cleaners", ["secrets"]);
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
+
+    expect(h.deps.runModel).toHaveBeenCalledOnce();
+    expect(h.clipboard.writeText).not.toHaveBeenCalled();
+    expect(h.clipboard.writeHtml).not.toHaveBeenCalled();
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "cleaning", message: null });
+    expect(h.checks).toEqual([]);
+    // Without a model the cleaners cannot run: the overlay asks for the model instead.
+    expect(await runPipeline(selection, view, "single", null, h.deps)).toMatchObject({ headline: "One more step" });
+    expect(h.captureCount()).toBe(1);
+  });
+
+  it("turned off, waits for the model's layout and copies it once, as before", async () => {
     const h = await overlayHarness();
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
+
+    expect(h.deps.runModel).toHaveBeenCalledOnce();
+    expect(h.clipboard.writeText).toHaveBeenCalledOnce();
+    expect(h.jsonSetting("lastAutoCopy")).toEqual({ id: 1, auto: "copied", message: null });
+    expect(h.checks).toEqual([]);
+    expect(h.jsonSetting("layoutCheck")).toBeUndefined();
+  });
+
+  it("finds no text in no lines, as the model's path does", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    h.host.captureSelection.mockResolvedValue({ ...RECOGNISED, lines: [] });
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toMatchObject({ headline: "No text found here" });
+    expect(h.captureCount()).toBe(0);
+    expect(h.clipboard.writeText).not.toHaveBeenCalled();
+  });
+});
+
+describe("runPipeline in collect mode", () => {
+  it("sends the model's part to the session and closes, saving nothing but the region, whatever copy at once says", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
 
     expect(await runPipeline(selection, view, "collect", READY, h.deps)).toBeNull();
 
     const [part] = vi.mocked(h.deps.sendToCollect).mock.calls[0];
     expect(part.blocks.map((block) => block.type)).toEqual(["heading", "paragraph"]);
+    expect(h.deps.runModel).toHaveBeenCalledOnce();
     expect(h.log.slice(-2)).toEqual(["collect-region", "close_overlay"]);
     expect(h.captureCount()).toBe(0);
     expect(h.db.raw.exec("SELECT key FROM settings")[0].values).toEqual([["lastRegion"]]);
@@ -263,6 +363,23 @@ describe("openOverlay", () => {
 
     expect(await openOverlay("single", view, h.deps)).toMatchObject({ os: "linux", state: { name: "no-model" } });
     expect(h.host.getScreenshot).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, "single" | "repeat" | "collect", Record<string, string>, string]>([
+    ["a capture copying at once reads the draft alone", "single", {}, "select"],
+    ["the same area again reads the draft alone", "repeat", {}, "select"],
+    ["copy at once turned off needs the model", "single", { copyAtOnce: "false" }, "no-model"],
+    ["cleaners chosen need the model", "single", { cleaners: "secrets" }, "no-model"],
+    ["a collect session needs the model", "collect", {}, "no-model"],
+  ])("without a ready model: %s", async (_case, mode, stored, state) => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    for (const [key, value] of Object.entries(stored)) await writeSetting(h.db, key as "cleaners", value);
+    h.host.modelStatus.mockResolvedValue({ ...READY, state: "missing" });
+
+    const opening = await openOverlay(mode, view, h.deps);
+
+    expect(opening.state.name).toBe(state);
+    expect(opening.model).toBe(state === "select" ? null : undefined);
   });
 
   it("turns a failure into the screen error, ignoring app_info's own", async () => {

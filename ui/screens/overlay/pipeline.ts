@@ -2,18 +2,25 @@
 // it, structure the lines, then either hand the part to the collect session or save it,
 // copy it (unless cleaners will run first in the panel) and open the result panel. With the
 // disk full the text is copied all the same, and the overlay says it could not be kept.
+// A single capture with "copy at once" on and no cleaners saves and copies the layout
+// draft instead, with no model to wait for, and hands the model's check of it to the
+// background page; without a ready model the draft is all there is.
 import type { CaptureMode } from "../../shared/hostTypes";
 import { errorText } from "../../shared/errorText";
 import { copyCaptures } from "../../render/copyCaptures";
 import { getCapture, saveCapture } from "../../store/captures";
 import { databaseProblemOf, isDiskFull } from "../../store/database";
 import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "../../store/settings";
+import { makePart } from "../../structuring/counts";
 import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
+import { layoutDraft } from "../../structuring/layoutDraft";
 import { structureCapture, type ModelIdentity } from "../../structuring/structureLines";
+import type { InputLine, Part } from "../../shared/types";
+import type { LayoutCheckRequest } from "../engine/layoutCheck";
 import type { OverlayDeps } from "./deps";
 import { clipToView, isLargeEnough, type Selection, type View } from "./geometry";
-import { NOTE_TOO_SMALL } from "./overlayState";
+import { NO_MODEL_HEADLINE, NO_MODEL_SENTENCE, NOTE_TOO_SMALL } from "./overlayState";
 
 /** The selection to read (the part of it on the page), or the note that replaces the hint. */
 export function selectionToRead(selection: Selection, view: View): { selection: Selection } | { note: string } {
@@ -92,17 +99,35 @@ async function unlessDiskFull(write: () => Promise<void>): Promise<void> {
   }
 }
 
+/** What a draft part records as its structurer when no model is ready to check it. */
+export const DRAFT_STRUCTURER: ModelIdentity = { id: "layout-draft", version: "1" };
+
+/** The layout draft of the lines as a part; it never fails on lines that exist. */
+function draftPart(lines: readonly InputLine[], os: string, model: ModelIdentity | null): Part {
+  if (lines.length === 0) throw new NoTextError();
+  const structurer = model ?? DRAFT_STRUCTURER;
+  return makePart(layoutDraft(lines).blocks, {
+    capturedAt: new Date().toISOString(),
+    os,
+    modelId: structurer.id,
+    modelVersion: structurer.version,
+  });
+}
+
+/** The card when no model is ready and the settings ask for its layout before copying. */
+const MODEL_NEEDED: PipelineFailure = { headline: NO_MODEL_HEADLINE, sentence: NO_MODEL_SENTENCE };
+
 /**
  * Reads a selection already checked by `selectionToRead`, structuring it with the model the
- * overlay found ready when it opened. Resolves with null once the region has gone where it
- * belongs (the overlay is then closed by itself or by the host), or with the texts of the
- * failure to show.
+ * overlay found ready when it opened (null: none was ready, so only the draft can be
+ * copied). Resolves with null once the region has gone where it belongs (the overlay is
+ * then closed by itself or by the host), or with the texts of the failure to show.
  */
 export async function runPipeline(
   selection: Selection,
   view: View,
   mode: CaptureMode,
-  model: ModelIdentity,
+  model: ModelIdentity | null,
   deps: OverlayDeps,
 ): Promise<PipelineFailure | null> {
   try {
@@ -111,14 +136,18 @@ export async function runPipeline(
     const region: LastRegion = { x, y, w, h, viewW: view.width, viewH: view.height };
     await unlessDiskFull(() => writeSetting(db, "lastRegion", JSON.stringify(region)));
     const recognised = await deps.host.captureSelection({ x, y, w, h, viewWidth: view.width });
-    const part = await structureCapture(
-      toInputLines(recognised.lines),
-      info.os,
-      model,
-      deps.runModel,
-    );
+    const lines = toInputLines(recognised.lines);
+    // The draft goes first only where it is copied at once: not into a collect session,
+    // and not before cleaners, which need the model's layout to work on anyway.
+    const settings = mode === "collect" ? null : await readSettings(db, info.os);
+    const draftFirst = settings !== null && settings.copyAtOnce && settings.cleaners.length === 0;
+    if (!draftFirst && model === null) return MODEL_NEEDED;
+    const part =
+      draftFirst || model === null
+        ? draftPart(lines, info.os, model)
+        : await structureCapture(lines, info.os, model, deps.runModel);
 
-    if (mode === "collect") {
+    if (mode === "collect" || settings === null) {
       // The area exists only in this page until the session has it: a hand-over that did
       // not arrive keeps the overlay open with its error, never closes as if it worked.
       try {
@@ -130,7 +159,6 @@ export async function runPipeline(
       return null;
     }
 
-    const settings = await readSettings(db, info.os);
     let id: number;
     try {
       id = await saveCapture(db, [part], settings.defaultFormat);
@@ -145,6 +173,7 @@ export async function runPipeline(
       return copy.copied ? COPIED_NOT_KEPT : { headline: COPIED_NOT_KEPT.headline, sentence: `${copy.message}. Nothing was copied.` };
     }
     let autoCopy: LastAutoCopy;
+    let copiedWrite: number | null = null;
     if (settings.cleaners.length > 0) {
       autoCopy = { id, auto: "cleaning", message: null };
     } else {
@@ -153,12 +182,27 @@ export async function runPipeline(
         autoCopy = { id, auto: "error", message: null };
       } else {
         const copy = await copyCaptures([saved], settings.defaultFormat, "cleaned", deps.clipboard);
-        autoCopy = copy.copied
-          ? { id, auto: "copied", message: null }
-          : { id, auto: copy.reason, message: copy.message };
+        const copied = draftFirst ? (model ? "draft" : "draft-only") : "copied";
+        autoCopy = copy.copied ? { id, auto: copied, message: null } : { id, auto: copy.reason, message: copy.message };
+        // Which copy the clipboard holds now: the check copies its layout only over this one.
+        if (copy.copied && draftFirst && model) copiedWrite = await deps.clipboardHeldWrite().catch(() => null);
       }
     }
     await writeSetting(db, "lastAutoCopy", JSON.stringify(autoCopy));
+    if (draftFirst && model) {
+      const request: LayoutCheckRequest = {
+        id,
+        lines,
+        draft: part,
+        os: info.os,
+        model: { id: model.id, version: model.version },
+        format: settings.defaultFormat,
+        copied: copiedWrite,
+      };
+      // The background page is always there; should it not be, the draft simply stays.
+      const handed = await deps.requestLayoutCheck(request).catch(() => false);
+      if (!handed) await writeSetting(db, "layoutCheck", JSON.stringify({ id, outcome: "failed" }));
+    }
     deps.capturesChanged();
     await deps.host.showPanel(id, selection);
     return null;

@@ -3,7 +3,9 @@
 import { vi } from "vitest";
 import type { AppInfo, ModelStatus, RecognitionResult } from "../../shared/hostTypes";
 import type { ClipboardWriter } from "../../render/copyCaptures";
+import { writeSetting } from "../../store/settings";
 import { openTestDatabase, type TestDatabase } from "../../store/testDatabase";
+import type { LayoutCheckRequest } from "../engine/layoutCheck";
 import type { OverlayDeps, OverlayHost } from "./deps";
 import type { Ticker } from "./modelClock";
 
@@ -68,14 +70,21 @@ export interface Harness {
   host: { [K in keyof OverlayHost]: ReturnType<typeof vi.fn> & OverlayHost[K] };
   db: TestDatabase;
   clipboard: { writeText: ReturnType<typeof vi.fn>; writeHtml: ReturnType<typeof vi.fn> };
+  /** The layout checks handed to the background page, in order. */
+  checks: LayoutCheckRequest[];
   log: string[];
   clock: HandClock;
   jsonSetting(key: string): unknown;
   captureCount(): number;
 }
 
-export async function overlayHarness(): Promise<Harness> {
+/**
+ * `copyAtOnce` leaves the setting at its product default (the layout draft is copied at
+ * once); without it the setting is off, so the capture waits for the model as before.
+ */
+export async function overlayHarness({ copyAtOnce = false }: { copyAtOnce?: boolean } = {}): Promise<Harness> {
   const db = await openTestDatabase();
+  if (!copyAtOnce) await writeSetting(db, "copyAtOnce", false);
   const log: string[] = [];
   const noted = <A extends unknown[], R>(name: string, answer: (...args: A) => Promise<R>) =>
     vi.fn(async (...args: A) => {
@@ -94,16 +103,29 @@ export async function overlayHarness(): Promise<Harness> {
     showPanel: noted("show_panel", async () => null),
     closeWindow: noted("close_window", async () => null),
   };
-  const clipboard = {
-    writeText: noted("clipboard", async () => null),
-    writeHtml: noted("clipboard", async () => null),
+  // Counts our writes as the host does; another program's copy makes the count not ours.
+  const held = { writes: 0, ours: false };
+  const write = async () => {
+    held.writes += 1;
+    held.ours = true;
+    return null;
   };
+  const clipboard = {
+    writeText: noted("clipboard", write),
+    writeHtml: noted("clipboard", write),
+  };
+  const checks: LayoutCheckRequest[] = [];
   const clock = handClock();
   const deps: OverlayDeps = {
     host: host as unknown as OverlayHost,
     openDatabase: async () => db,
     runModel: vi.fn(async () => ANSWER),
     clipboard: clipboard as ClipboardWriter,
+    clipboardHeldWrite: async () => (held.ours ? held.writes : null),
+    requestLayoutCheck: noted("layout-check", async (request: LayoutCheckRequest) => {
+      checks.push(request);
+      return true;
+    }),
     sendToCollect: noted("collect-region", async () => undefined),
     capturesChanged: vi.fn(() => void log.push("captures-changed")),
     report: vi.fn(),
@@ -116,6 +138,7 @@ export async function overlayHarness(): Promise<Harness> {
     host: host as unknown as Harness["host"],
     db,
     clipboard,
+    checks,
     log,
     jsonSetting(key) {
       const rows = db.raw.exec("SELECT value FROM settings WHERE key = ?", [key]);
