@@ -6,7 +6,7 @@ import type { CleanEntryOptions } from "../../cleaners";
 import type { ClipboardWriter } from "../../render/copyCaptures";
 import { block, cleanRecord, part } from "../../structuring/testing";
 import type { CaptureEntry, CleanerId, FormatId } from "../../shared/types";
-import { getCapture, saveCapture, setCleanRecord } from "../../store/captures";
+import { getCapture, replaceParts, saveCapture, setCleanRecord } from "../../store/captures";
 import type { Database } from "../../store/database";
 import { readSettings, writeSetting, type LastAutoCopy } from "../../store/settings";
 import { openTestDatabase } from "../../store/testDatabase";
@@ -14,6 +14,7 @@ import { COPIED_MS } from "../shared/CopyButton";
 import type { CleanFunction } from "../shared/cleaningController";
 import { ResultPanel } from "./ResultPanel";
 import { installFakeHost, removeFakeHost } from "../../bridge/fakeHost";
+import { deliverEvent } from "../../bridge/events";
 
 type Call = { cmd: string; args: Record<string, unknown> };
 
@@ -143,6 +144,56 @@ describe("ResultPanel opening", () => {
       />,
     );
     expect((await screen.findByRole("alert")).textContent).toContain("Database error: unable to open database file");
+  });
+});
+
+describe("ResultPanel after a draft was copied at once", () => {
+  it.each<[string, Arrangement["auto"], string | null, string, string]>([
+    ["a check under way", { auto: "draft", message: null }, null, "Copied · checking the layout", "busy"],
+    ["a check that ended before the panel opened", { auto: "draft", message: null }, "failed", "Copied · the layout could not be checked", "warn"],
+    ["the outcome of an earlier capture's check", { auto: "draft", message: null }, "other", "Copied · checking the layout", "busy"],
+    ["no model to check it", { auto: "draft-only", message: null }, null, "Copied · a quick layout until the reading model is ready", "ok"],
+  ])("with %s the chip says so", async (_, auto, outcome, text, tone) => {
+    const { db, id } = await arrange({ auto });
+    if (outcome) await writeSetting(db, "layoutCheck", JSON.stringify(outcome === "other" ? { id: id + 1, outcome: "copied" } : { id, outcome }));
+    showPanel(db, id);
+    await loaded();
+    await waitFor(() => expect(chip()).toBe(text));
+    expect(chipTone()).toBe(tone);
+  });
+
+  it.each<[string, string]>([
+    ["copied", "Copied · layout checked"],
+    ["kept", "Layout checked · copy again to use it"],
+    ["failed", "Copied · the layout could not be checked"],
+  ])("shows the checked layout and its outcome %s when the check ends", async (outcome, text) => {
+    const { db, id } = await arrange({ auto: { auto: "draft", message: null } });
+    showPanel(db, id);
+    await loaded();
+    await waitFor(() => expect(chip()).toBe("Copied · checking the layout"));
+
+    // The background page stored the checked layout, then told every window.
+    if (outcome !== "failed") await replaceParts(db, id, cleanedParts(), "plain");
+    act(() => deliverEvent("layout-checked", { id: id + 1, outcome: "copied" }));
+    act(() => deliverEvent("layout-checked", { id, outcome }));
+
+    await waitFor(() => expect(chip()).toBe(text));
+    expect(previewText()).toContain(outcome === "failed" ? ORIGINAL : CLEANED);
+  });
+
+  it("keeps a later message of its own when the check ends, and still shows the checked layout", async () => {
+    const { db, id } = await arrange({ auto: { auto: "draft", message: null } });
+    const clipboard = showPanel(db, id);
+    await loaded();
+    fireEvent.click(copyButton());
+    await waitFor(() => expect(chip()).toBe("Copied as plain text"));
+
+    await replaceParts(db, id, cleanedParts(), "plain");
+    act(() => deliverEvent("layout-checked", { id, outcome: "kept" }));
+
+    await waitFor(() => expect(previewText()).toContain(CLEANED));
+    expect(chip()).toBe("Copied as plain text");
+    expect(clipboard.writes).toHaveLength(1);
   });
 });
 

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { hostClipboard } from "../../bridge/clipboard";
 import { host } from "../../bridge/commands";
 import { reportError } from "../../bridge/errorReporting";
+import { listen } from "../../bridge/events";
 import { openDatabase } from "../../bridge/hostDatabase";
 import { cleanReportSummary } from "../../cleaners/report";
 import { errorText } from "../../shared/errorText";
@@ -15,7 +16,8 @@ import { outputFormat } from "../../render/formats";
 import { FORMAT_IDS, type CaptureEntry, type FormatId, type PartsVersion } from "../../shared/types";
 import { getCapture } from "../../store/captures";
 import type { Database } from "../../store/database";
-import { readSetting, readSettings } from "../../store/settings";
+import { parseLayoutCheck, readSetting, readSettings, type LayoutCheck, type LayoutCheckOutcome } from "../../store/settings";
+import { LAYOUT_CHECKED_EVENT } from "../engine/layoutCheck";
 import { CleanButton } from "../shared/CleanButton";
 import { CleaningStatus } from "../shared/CleaningStatus";
 import { CleaningController, cleanWithHostModel, type CleanFunction } from "../shared/cleaningController";
@@ -38,8 +40,27 @@ export interface PanelServices {
 const productServices: PanelServices = { openDatabase, clean: cleanWithHostModel, clipboard: hostClipboard };
 
 interface Status {
-  tone: "ok" | "warn" | "err";
+  /** "busy": something still runs in the background; the chip shows a spinner. */
+  tone: "ok" | "warn" | "err" | "busy";
   text: string;
+}
+
+export const CHECKING_STATUS: Status = { tone: "busy", text: "Copied · checking the layout" };
+export const DRAFT_ONLY_STATUS: Status = { tone: "ok", text: "Copied · a quick layout until the reading model is ready" };
+
+/** What the chip says once the model's check of the copied draft has ended; null: say nothing new. */
+export function layoutCheckStatus(outcome: LayoutCheckOutcome): Status | null {
+  switch (outcome) {
+    case "copied":
+    case "same":
+      return { tone: "ok", text: "Copied · layout checked" };
+    case "kept":
+      return { tone: "ok", text: "Layout checked · copy again to use it" };
+    case "failed":
+      return { tone: "warn", text: "Copied · the layout could not be checked" };
+    case "skipped":
+      return null;
+  }
 }
 
 interface Props {
@@ -83,6 +104,13 @@ export function ResultPanel({ captureId, services }: Props) {
   const connection = useRef<Database | null>(null);
   const copying = useRef(false);
   const mounted = useRef(true);
+  // Whether the chip still says that the model checks the copied draft.
+  const checking = useRef(false);
+
+  const say = useCallback((next: Status | null) => {
+    checking.current = next === CHECKING_STATUS;
+    setStatus(next);
+  }, []);
 
   const showEntry = (next: CaptureEntry, nextVersion: PartsVersion) => {
     shown.current = { ...shown.current, entry: next, version: nextVersion };
@@ -102,30 +130,30 @@ export function ResultPanel({ captureId, services }: Props) {
         if (!mounted.current) return;
         if (result.copied) {
           const lead = asVersion === "cleaned" && copied.cleaned ? "Cleaned and copied" : "Copied";
-          setStatus({ tone: "ok", text: `${lead} as ${outputFormat(asFormat).messageLabel}` });
+          say({ tone: "ok", text: `${lead} as ${outputFormat(asFormat).messageLabel}` });
           setCopyPulse((pulse) => pulse + 1);
         } else {
-          setStatus({ tone: "err", text: result.message });
+          say({ tone: "err", text: result.message });
         }
       } finally {
         copying.current = false;
       }
     },
-    [clipboard],
+    [clipboard, say],
   );
 
   const cleanNow = useCallback(
     async (copyAfter: boolean) => {
       const current = shown.current.entry;
       if (!current) return;
-      setStatus(null);
+      say(null);
       const cleaned = await controller.run(current);
       if (!cleaned || !mounted.current) return;
       showEntry(cleaned, "cleaned");
       if (copyAfter && cleaned.cleaned) await copy(cleaned, "cleaned");
-      else setStatus({ tone: "ok", text: cleaned.cleaned ? "Cleaned. Ready to copy" : "Showing the original" });
+      else say({ tone: "ok", text: cleaned.cleaned ? "Cleaned. Ready to copy" : "Showing the original" });
     },
-    [controller, copy],
+    [controller, copy, say],
   );
 
   const showInCaptures = useCallback(async () => {
@@ -134,11 +162,11 @@ export function ResultPanel({ captureId, services }: Props) {
     try {
       await host.openMain(`timeline?select=${current.id}`);
     } catch (failure) {
-      setStatus({ tone: "err", text: errorText(failure) });
+      say({ tone: "err", text: errorText(failure) });
       return;
     }
     closePanel();
-  }, []);
+  }, [say]);
 
   // Opening: the entry, the system, the settings, and what the overlay did with the clipboard.
   useEffect(() => {
@@ -149,12 +177,14 @@ export function ResultPanel({ captureId, services }: Props) {
       // A route without a usable id names no capture at all.
       const read = Number.isSafeInteger(captureId) && captureId > 0 ? getCapture(db, captureId) : Promise.resolve(null);
       const [found, info] = await Promise.all([read, host.appInfo()]);
-      if (!found) return { db, found, os: info.os, cleaners: [], auto: null };
+      if (!found) return { db, found, os: info.os, cleaners: [], auto: null, check: null };
       const settings = await readSettings(db, info.os);
       const auto = parseLastAutoCopy(await readSetting(db, "lastAutoCopy"));
-      return { db, found, os: info.os, cleaners: settings.cleaners, auto };
+      // A check quicker than this panel's opening has already ended.
+      const check = auto?.auto === "draft" ? parseLayoutCheck(await readSetting(db, "layoutCheck")) : null;
+      return { db, found, os: info.os, cleaners: settings.cleaners, auto, check };
     })().then(
-      ({ db, found, os: system, cleaners, auto }) => {
+      ({ db, found, os: system, cleaners, auto, check }) => {
         if (!current) return;
         setOs(system);
         if (!found) {
@@ -168,9 +198,12 @@ export function ResultPanel({ captureId, services }: Props) {
         setFormat(found.format);
         showEntry(found, "cleaned");
         if (auto?.id !== found.id) return;
+        const copiedAs: Status = { tone: "ok", text: `Copied as ${outputFormat(found.format).messageLabel}` };
         if (auto.auto === "cleaning") void cleanNow(true);
-        else if (auto.auto === "copied") setStatus({ tone: "ok", text: `Copied as ${outputFormat(found.format).messageLabel}` });
-        else setStatus({ tone: "warn", text: auto.message ?? "Not copied" });
+        else if (auto.auto === "copied") say(copiedAs);
+        else if (auto.auto === "draft") say(check?.id === found.id ? (layoutCheckStatus(check.outcome) ?? copiedAs) : CHECKING_STATUS);
+        else if (auto.auto === "draft-only") say(DRAFT_ONLY_STATUS);
+        else say({ tone: "warn", text: auto.message ?? "Not copied" });
       },
       (failure) => {
         if (!current) return;
@@ -183,7 +216,30 @@ export function ResultPanel({ captureId, services }: Props) {
       mounted.current = false;
       controller.stop();
     };
-  }, [captureId, open, controller, cleanNow]);
+  }, [captureId, open, controller, cleanNow, say]);
+
+  // The model's check of a copied draft ends in the background page: the entry is read
+  // again for its checked layout, and the chip says how the check ended while it still
+  // says that the check runs.
+  useEffect(
+    () =>
+      listen<LayoutCheck>(LAYOUT_CHECKED_EVENT, (check) => {
+        const db = connection.current;
+        if (!db || check?.id !== shown.current.entry?.id) return;
+        const wasChecking = checking.current;
+        void getCapture(db, check.id).then(
+          (fresh) => {
+            if (!mounted.current) return;
+            if (fresh) showEntry(fresh, shown.current.version);
+            if (wasChecking && checking.current) {
+              say(layoutCheckStatus(check.outcome) ?? { tone: "ok", text: `Copied as ${outputFormat(shown.current.format).messageLabel}` });
+            }
+          },
+          (failure: unknown) => say({ tone: "err", text: errorText(failure) }),
+        );
+      }),
+    [say],
+  );
 
   const busy = cleaning.progress !== null;
   const canCopy = !busy && cleaning.error === null;
@@ -243,7 +299,7 @@ export function ResultPanel({ captureId, services }: Props) {
   const active = controller.active;
 
   const chooseCleaners = (list: Parameters<typeof controller.choose>[0]) => {
-    controller.choose(list).catch((failure: unknown) => setStatus({ tone: "err", text: errorText(failure) }));
+    controller.choose(list).catch((failure: unknown) => say({ tone: "err", text: errorText(failure) }));
   };
 
   const copyOriginal = () => {
@@ -264,7 +320,7 @@ export function ResultPanel({ captureId, services }: Props) {
             </span>
           ) : status ? (
             <span key={`${status.tone}:${status.text}`} className={`status-chip tone-${status.tone}`} title={status.text}>
-              <Icon name={status.tone === "ok" ? "check" : "alert"} />
+              {status.tone === "busy" ? <Spinner /> : <Icon name={status.tone === "ok" ? "check" : "alert"} />}
               <span className="status-chip-text">{status.text}</span>
             </span>
           ) : (
