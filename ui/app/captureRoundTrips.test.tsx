@@ -74,9 +74,14 @@ function countByCommand(calls: readonly Call[]): Record<string, number> {
 }
 
 describe("one capture in the overlay window", () => {
-  it.each(["single", "repeat"] as const)("in %s mode asks app_info and model_status once each", async (mode) => {
+  it.each([
+    ["single", false],
+    ["repeat", false],
+    ["single", true],
+  ] as const)("in %s mode, copying at once %s, asks app_info and model_status once each", async (mode, copyAtOnce) => {
     const calls: Call[] = [];
     const db = await hostWithDatabase(calls);
+    await writeSetting(db, "copyAtOnce", copyAtOnce);
     await writeSetting(db, "lastRegion", JSON.stringify({ x: 100, y: 100, w: 300, h: 200, viewW: innerWidth, viewH: innerHeight }));
     window.location.hash = `#/overlay?mode=${mode}`;
 
@@ -90,7 +95,10 @@ describe("one capture in the overlay window", () => {
     }
     await waitFor(() => expect(calls.map((call) => call.cmd)).toContain("show_panel"));
 
-    expect(countByCommand(calls)).toMatchObject({ app_info: 1, model_status: 1, capture_selection: 1, run_llama: 1 });
+    // Copying at once, the model's check is the background page's: the overlay hands it over.
+    const work = copyAtOnce ? { "shell:emit_to": 1 } : { run_llama: 1 };
+    expect(countByCommand(calls)).toMatchObject({ app_info: 1, model_status: 1, capture_selection: 1, ...work });
+    expect(countByCommand(calls).run_llama ?? 0).toBe(copyAtOnce ? 0 : 1);
     // The saved entry is read back before it is copied: what is copied is what was stored.
     const readBack = calls.findIndex((call) => call.query === "SELECT * FROM captures WHERE id = ?");
     const copied = calls.findIndex((call) => call.cmd === "shell:clipboard_write_text");

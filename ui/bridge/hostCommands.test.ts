@@ -141,6 +141,7 @@ const WRAPPERS: [string, () => unknown, string[]][] = [
   ["commands.host.ocrPicture", () => host.ocrPicture(new Uint8Array([255, 216, 255])), ["ocr_picture"]],
   ["commands.host.writeClipboardText", () => host.writeClipboardText("text"), ["shell:clipboard_write_text"]],
   ["commands.host.writeClipboardHtml", () => host.writeClipboardHtml("<p>text</p>", "text"), ["shell:clipboard_write_html"]],
+  ["commands.host.clipboardHeldWrite", () => host.clipboardHeldWrite(), ["shell:clipboard_held_write"]],
   ["commands.host.reportError", () => host.reportError("TypeError: x", null), ["report_error"]],
   ["commands.host.autostartEnable", () => host.autostartEnable(), ["shell:autostart_enable"]],
   ["commands.host.autostartDisable", () => host.autostartDisable(), ["shell:autostart_disable"]],

@@ -93,7 +93,7 @@ describe("opening the settings page", () => {
     expect(within(rowOf("Open at login")).getByText("Vellumkite waits in the system tray.")).toBeTruthy();
     expect(within(rowOf("Vellumkite 0.4.2")).getByText("Linux. What you capture never leaves this device.")).toBeTruthy();
     expect(
-      within(rowOf("Not installed")).getByText("Capture needs this one-time download (2.5 GB). It's checked against a fingerprint before use."),
+      within(rowOf("Not installed")).getByText("This one-time download (2.5 GB) lays out headings, lists and tables and runs the cleaners. It's checked against a fingerprint before use."),
     ).toBeTruthy();
   });
 
@@ -314,6 +314,15 @@ describe("copying and cleaning choices", () => {
     fireEvent.click(switchNamed("Hide secrets"));
     await waitFor(async () => expect(await readSetting(db, "cleaners")).toBe("secrets,reword"));
     expect(emit.mock.calls).toEqual([["settings-changed"], ["settings-changed"], ["settings-changed"]]);
+  });
+
+  it("copies at once until turned off, and stores the choice", async () => {
+    const { db, emit } = await show();
+    expect(switchNamed("Copy at once").getAttribute("aria-checked")).toBe("true");
+    fireEvent.click(switchNamed("Copy at once"));
+    await waitFor(async () => expect(await readSetting(db, "copyAtOnce")).toBe("false"));
+    expect(switchNamed("Copy at once").getAttribute("aria-checked")).toBe("false");
+    expect(emit).toHaveBeenCalledWith("settings-changed");
   });
 });
 

@@ -148,6 +148,12 @@ function SettingsGroups({ controller, state }: { controller: SettingsController;
             label="Default format"
           />
         </Row>
+        <Row
+          label="Copy at once, then check the layout"
+          hint="The text is on the clipboard the moment it's read. The reading model then checks its headings, lists and tables and copies the result again, unless you've copied something else meanwhile. Cleaners always run first."
+        >
+          <Switch checked={settings.copyAtOnce} label="Copy at once" onChange={(on) => void controller.setCopyAtOnce(on)} />
+        </Row>
       </Group>
 
       <Group
@@ -278,7 +284,7 @@ function ModelGroup({ controller, state }: { controller: SettingsController; sta
       <Row
         stacked
         label="Not installed"
-        hint={`Capture needs this one-time download (${gigabytes(model.size)}). It's checked against a fingerprint before use.`}
+        hint={`This one-time download (${gigabytes(model.size)}) lays out headings, lists and tables and runs the cleaners. It's checked against a fingerprint before use.`}
       >
         {busy && progress && (
           <div className="settings-download">

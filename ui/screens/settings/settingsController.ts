@@ -270,7 +270,11 @@ export class SettingsController {
     return this.storeChoice("cleaners", cleaners);
   }
 
-  private async storeChoice<K extends "defaultFormat" | "cleaners">(key: K, value: Settings[K]): Promise<void> {
+  setCopyAtOnce(on: boolean): Promise<void> {
+    return this.storeChoice("copyAtOnce", on);
+  }
+
+  private async storeChoice<K extends "defaultFormat" | "cleaners" | "copyAtOnce">(key: K, value: Settings[K]): Promise<void> {
     const db = this.connection;
     const before = this.state.settings;
     if (!db || !before) return;

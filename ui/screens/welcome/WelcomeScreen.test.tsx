@@ -77,15 +77,29 @@ afterEach(() => {
 });
 
 describe("WelcomeScreen", () => {
-  it("without the model offers the download, and only the quiet way out", async () => {
-    await show({});
-    expect(await screen.findByText(/A one-time download of 2\.5 GB\./)).toBeTruthy();
+  it("without the model and copy at once turned off, offers the download and only the quiet way out", async () => {
+    await show({}, (db) => writeSetting(db, "copyAtOnce", false));
+    expect(await screen.findByText(/A one-time download of 2\.5 GB\. It's what turns/)).toBeTruthy();
     expect(isActive("Download the reading model")).toBe(true);
     expect(isActive("Try it")).toBe(false);
     expect(screen.getByRole("button", { name: "Start using Vellumkite" }).hasAttribute("disabled")).toBe(true);
     expect(screen.getByRole("button", { name: "Set up later" })).toBeTruthy();
     await waitFor(() => expect(within(step("Try it")).getByText("Ctrl").tagName).toBe("KBD"));
     expect(step("Try it").textContent).toContain("and drag over any text on screen. This window works too.");
+  });
+
+  it("without the model but copying at once, says the download makes layouts better and lets the user capture", async () => {
+    const { db } = await show({});
+    expect(await screen.findByText(/It makes layouts better: .* You can capture while it downloads\./)).toBeTruthy();
+    expect(isActive("Download the reading model")).toBe(true);
+    await waitFor(() => expect(isActive("Try it")).toBe(true));
+    expect(screen.getByRole("button", { name: "Start using Vellumkite" }).hasAttribute("disabled")).toBe(false);
+
+    await saveOne(db);
+    act(() => deliverEvent("captures-changed", null));
+    expect(await screen.findByText("That's it. Your captures are in the Captures list.")).toBeTruthy();
+    // Setting up is not over until the model is there.
+    expect(screen.getByRole("button", { name: "Set up later" })).toBeTruthy();
   });
 
   it("shows the download's way from starting through the received sizes and checking to installed", async () => {

@@ -76,6 +76,8 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
   const [permission, setPermission] = useState<ScreenPermission | null>(null);
   const [hasCapture, setHasCapture] = useState(false);
   const [shortcut, setShortcut] = useState<string | null>(null);
+  // Whether a capture copies its layout draft without the model (copy at once, no cleaners).
+  const [capturesWithoutModel, setCapturesWithoutModel] = useState(false);
   const [os, setOs] = useState("windows");
   const [finishing, setFinishing] = useState(false);
   const connection = useRef<Database | null>(null);
@@ -107,6 +109,7 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
       const settings = await readSettings(db, info.os);
       if (!live) return;
       setShortcut(settings.captureShortcut);
+      setCapturesWithoutModel(settings.copyAtOnce && settings.cleaners.length === 0);
       await checkFirstEntry(db);
     })().catch((failure: unknown) => {
       if (live) setError(errorText(failure));
@@ -179,6 +182,7 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
 
   const ready = model?.state === "ready";
   const complete = ready && hasCapture;
+  const canCapture = ready || capturesWithoutModel;
   const verifying = progress?.phase === "verifying";
   const showBar = !ready && (downloading || progress !== null);
   const permissionStep = permission === "denied" || permission === "granted" || permission === "unknown";
@@ -201,10 +205,17 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
               <p>Installed and checked. It works offline from now on.</p>
             ) : (
               <>
-                <p>
-                  A one-time download of {model ? gigabytes(model.size) : "the model"}. It's what turns the text it reads into headings,
-                  lists and tables.
-                </p>
+                {capturesWithoutModel ? (
+                  <p>
+                    A one-time download of {model ? gigabytes(model.size) : "the model"}. It makes layouts better: it checks the headings,
+                    lists and tables of every capture. You can capture while it downloads.
+                  </p>
+                ) : (
+                  <p>
+                    A one-time download of {model ? gigabytes(model.size) : "the model"}. It's what turns the text it reads into headings,
+                    lists and tables.
+                  </p>
+                )}
                 {showBar ? (
                   <div className="download-progress">
                     <ProgressBar value={verifying ? null : progress ? percentOf(progress) : 0} label="Model download" />
@@ -263,8 +274,8 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
             </Step>
           )}
 
-          <Step number={permissionStep ? 3 : 2} title="Try it" done={complete} active={ready && !hasCapture}>
-            {complete ? (
+          <Step number={permissionStep ? 3 : 2} title="Try it" done={canCapture && hasCapture} active={canCapture && !hasCapture}>
+            {canCapture && hasCapture ? (
               <p>That's it. Your captures are in the Captures list.</p>
             ) : (
               <p>
@@ -281,7 +292,7 @@ export function WelcomeScreen({ onFinish, openDatabase: open = openDatabase }: P
               {ready ? "Skip" : "Set up later"}
             </button>
           )}
-          <button type="button" className="btn btn-primary btn-large" disabled={!ready || finishing} onClick={() => void finish()}>
+          <button type="button" className="btn btn-primary btn-large" disabled={!canCapture || finishing} onClick={() => void finish()}>
             {finishing && <Spinner />}
             {complete ? "Done" : "Start using Vellumkite"}
             <Icon name="arrowRight" />
