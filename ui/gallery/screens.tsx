@@ -118,6 +118,8 @@ interface PanelSetup {
 const PANEL_SCENES: Record<string, PanelSetup> = {
   copied: { format: "plain", clean: null, cleaners: "", auto: { auto: "copied", message: null } },
   refused: { format: "plain", clean: null, cleaners: "", auto: { auto: "clipboard", message: "The clipboard refused the copy: another program holds it" } },
+  checking: { format: "plain", clean: null, cleaners: "", auto: { auto: "draft", message: null } },
+  draftonly: { format: "plain", clean: null, cleaners: "", auto: { auto: "draft-only", message: null } },
   markdown: { format: "markdown", clean: null, cleaners: "", auto: null },
   visual: { format: "visual", clean: null, cleaners: "", auto: null },
   rich: { format: "rich", clean: null, cleaners: "", auto: null },
