@@ -8,7 +8,9 @@ model_ready
 export VELLUMKITE_LLAMA_BIN
 VELLUMKITE_LLAMA_BIN=$(cd "$(dirname "$0")/../.." && pwd)/fakes/slow-structuring-llama-completion
 export SLOW_SECONDS=${SLOW_SECONDS:-16}
-settings onboarded=true defaultFormat=plain
+# The overlay itself waits for the slow run here (copy at once would leave it to the
+# background page, which copy_at_once.test.sh covers).
+settings onboarded=true defaultFormat=plain copyAtOnce=false
 start_app "$1"
 wait_for_log 'command set_shortcuts ok' || fail "the engine page never registered the shortcuts"
 
