@@ -108,13 +108,17 @@ describe("the layout check of a copied draft", () => {
     expect(await a.stored()).toEqual({ id: a.id, outcome: "kept" });
   });
 
-  it("keeps the draft in the entry and on the clipboard when no answer checks out twice", async () => {
-    const a = await arrange(["not json", '{"lines":[{"id":0,"tag":"h1"}]}']);
+  const ALL_DROPPED = '{"lines":[{"id":0,"tag":"drop"},{"id":1,"tag":"drop"},{"id":2,"tag":"drop"}]}';
+  it.each([
+    ["no answer checks out twice", ["not json", '{"lines":[{"id":0,"tag":"h1"}]}'], 2],
+    ["the answer drops every line the user dragged over", [ALL_DROPPED], 1],
+  ])("keeps the draft in the entry and on the clipboard when %s", async (_case, answers, requests) => {
+    const a = await arrange(answers);
     const writes = a.clip.state.texts.length;
 
     await a.checker.check(a.request);
 
-    expect(a.runModel).toHaveBeenCalledTimes(2);
+    expect(a.runModel).toHaveBeenCalledTimes(requests);
     expect((await getCapture(a.db, a.id))?.parts).toEqual([a.draft]);
     expect(a.clip.state.texts.length).toBe(writes);
     expect(a.capturesChanged).not.toHaveBeenCalled();

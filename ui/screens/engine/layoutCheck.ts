@@ -76,6 +76,8 @@ export async function checkLayout(request: LayoutCheckRequest, deps: LayoutCheck
     // Two answers failed (or the model could not run): the draft stays, as copied.
     return "failed";
   }
+  // A layout that keeps none of the text the user dragged over is no better layout of it.
+  if (checked.blocks.length === 0 && request.draft.blocks.length > 0) return "failed";
   // The layout is the model's; the capture's moment stays the draft's.
   checked = { ...checked, meta: { ...checked.meta, capturedAt: request.draft.meta.capturedAt } };
   const db = await deps.openDatabase();

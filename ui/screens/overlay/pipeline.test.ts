@@ -204,6 +204,17 @@ describe("runPipeline copying the layout draft at once", () => {
     expect(h.jsonSetting("layoutCheck")).toBeUndefined();
   });
 
+  it("copies the lines of an area that the draft would drop whole as chrome, never an empty text", async () => {
+    const h = await overlayHarness({ copyAtOnce: true });
+    const button = (text: string, y: number) => ({ text, box: { x: 0.05, y, w: 0.1, h: 0.05 }, confidence: null });
+    h.host.captureSelection.mockResolvedValue({ ...RECOGNISED, lines: [button("OK", 0.02), button("Cancel", 0.92)] });
+
+    expect(await runPipeline(selection, view, "single", READY, h.deps)).toBeNull();
+
+    expect(h.clipboard.writeText).toHaveBeenCalledWith("OK\n\nCancel");
+    expect((await getCapture(h.db, 1))?.plainText).toBe("OK\n\nCancel");
+  });
+
   it("finds no text in no lines, as the model's path does", async () => {
     const h = await overlayHarness({ copyAtOnce: true });
     h.host.captureSelection.mockResolvedValue({ ...RECOGNISED, lines: [] });

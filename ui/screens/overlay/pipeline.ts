@@ -16,6 +16,7 @@ import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
 import { layoutDraft } from "../../structuring/layoutDraft";
 import { structureCapture, type ModelIdentity } from "../../structuring/structureLines";
+import { validateStructure } from "../../structuring/validateStructure";
 import type { InputLine, Part } from "../../shared/types";
 import type { LayoutCheckRequest } from "../engine/layoutCheck";
 import type { OverlayDeps } from "./deps";
@@ -102,11 +103,20 @@ async function unlessDiskFull(write: () => Promise<void>): Promise<void> {
 /** What a draft part records as its structurer when no model is ready to check it. */
 export const DRAFT_STRUCTURER: ModelIdentity = { id: "layout-draft", version: "1" };
 
-/** The layout draft of the lines as a part; it never fails on lines that exist. */
+/** Every line a paragraph of its own: a recognised line alone always checks out. */
+const linesAsParagraphs = (lines: readonly InputLine[]) =>
+  validateStructure(lines, JSON.stringify({ lines: lines.map(({ id }) => ({ id, tag: "p" })) }));
+
+/**
+ * The layout draft of the lines as a part; it never fails on lines that exist. The draft
+ * drops short lines at the edges as chrome, which in a small area may be all of them; the
+ * user dragged over that text to have it, so then every line is kept.
+ */
 function draftPart(lines: readonly InputLine[], os: string, model: ModelIdentity | null): Part {
   if (lines.length === 0) throw new NoTextError();
   const structurer = model ?? DRAFT_STRUCTURER;
-  return makePart(layoutDraft(lines).blocks, {
+  const { blocks } = layoutDraft(lines);
+  return makePart(blocks.length > 0 ? blocks : linesAsParagraphs(lines), {
     capturedAt: new Date().toISOString(),
     os,
     modelId: structurer.id,
