@@ -181,6 +181,17 @@ describe("ResultPanel after a draft was copied at once", () => {
     expect(previewText()).toContain(outcome === "failed" ? ORIGINAL : CLEANED);
   });
 
+  it("shows a check that ended while the panel was still opening", async () => {
+    const { db, id } = await arrange({ auto: { auto: "draft", message: null } });
+    await replaceParts(db, id, cleanedParts(), "plain");
+    showPanel(db, id);
+    act(() => deliverEvent("layout-checked", { id, outcome: "copied" }));
+
+    await loaded();
+    await waitFor(() => expect(chip()).toBe("Copied · layout checked"));
+    expect(previewText()).toContain(CLEANED);
+  });
+
   it("keeps a later message of its own when the check ends, and still shows the checked layout", async () => {
     const { db, id } = await arrange({ auto: { auto: "draft", message: null } });
     const clipboard = showPanel(db, id);

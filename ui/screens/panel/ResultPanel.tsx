@@ -106,6 +106,8 @@ export function ResultPanel({ captureId, services }: Props) {
   const mounted = useRef(true);
   // Whether the chip still says that the model checks the copied draft.
   const checking = useRef(false);
+  // A check's end told while the panel was still opening, kept for the opening to show.
+  const endedEarly = useRef<LayoutCheck | null>(null);
 
   const say = useCallback((next: Status | null) => {
     checking.current = next === CHECKING_STATUS;
@@ -201,7 +203,12 @@ export function ResultPanel({ captureId, services }: Props) {
         const copiedAs: Status = { tone: "ok", text: `Copied as ${outputFormat(found.format).messageLabel}` };
         if (auto.auto === "cleaning") void cleanNow(true);
         else if (auto.auto === "copied") say(copiedAs);
-        else if (auto.auto === "draft") say(check?.id === found.id ? (layoutCheckStatus(check.outcome) ?? copiedAs) : CHECKING_STATUS);
+        else if (auto.auto === "draft") {
+          const ended = endedEarly.current ?? (check?.id === found.id ? check : null);
+          say(ended ? (layoutCheckStatus(ended.outcome) ?? copiedAs) : CHECKING_STATUS);
+          // The entry read above may still hold the draft.
+          if (endedEarly.current) void getCapture(db, found.id).then((fresh) => fresh && mounted.current && showEntry(fresh, "cleaned"));
+        }
         else if (auto.auto === "draft-only") say(DRAFT_ONLY_STATUS);
         else say({ tone: "warn", text: auto.message ?? "Not copied" });
       },
@@ -225,6 +232,7 @@ export function ResultPanel({ captureId, services }: Props) {
     () =>
       listen<LayoutCheck>(LAYOUT_CHECKED_EVENT, (check) => {
         const db = connection.current;
+        if (check?.id === captureId && !db) endedEarly.current = check;
         if (!db || check?.id !== shown.current.entry?.id) return;
         const wasChecking = checking.current;
         void getCapture(db, check.id).then(
@@ -238,7 +246,7 @@ export function ResultPanel({ captureId, services }: Props) {
           (failure: unknown) => say({ tone: "err", text: errorText(failure) }),
         );
       }),
-    [say],
+    [captureId, say],
   );
 
   const busy = cleaning.progress !== null;
