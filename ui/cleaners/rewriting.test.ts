@@ -10,7 +10,7 @@ import { CleanerError } from "./errors";
 import type { CleaningProgress } from "./progress";
 import { cleanReportSummary } from "./report";
 import { nextHistory } from "./rewriteGroup";
-import { applySwaps } from "./swapWords";
+import { applySwaps, isFairSwap } from "./swapWords";
 import { askedPassages, flag, ownText, rewrites, scriptedRunner } from "./testing";
 
 const REWRITE = "Rewrite each passage below.";
@@ -164,7 +164,8 @@ describe("rewording", () => {
     expect(flag(swap, "-s")).toBe("11");
     expect(flag(swap, "-n")).toBe("400");
     expect(ownText(swap)).toContain(`Choose 3 different words from WORDS`);
-    expect(ownText(swap)).toContain(`\nSENTENCE: ${TEXT}\nWORDS: team, moved, launch, spring, after, long, review, the, to\n\nJSON:`);
+    // Function words are never offered: swapping them breaks the grammar.
+    expect(ownText(swap)).toContain(`\nSENTENCE: ${TEXT}\nWORDS: team, moved, launch, spring, after, long, review\n\nJSON:`);
     expect(JSON.parse(swap.schema).properties.swaps).toMatchObject({ minItems: 3, maxItems: 5 });
   });
 
@@ -206,8 +207,42 @@ describe("rewording", () => {
     },
     { what: "whole words only", text: "Planning the plan.", swaps: [{ word: "plan", replacement: "map" }], want: "Planning the map." },
     { what: "nothing applied", text: "We need a plan.", swaps: [{ word: "need", replacement: "need" }, { word: "plan", replacement: "" }], want: null },
+    {
+      what: "garbling swaps refused",
+      text: "Stop sending me these pointless reminders, please remember.",
+      swaps: [
+        { word: "stop", replacement: "stopped" },
+        { word: "sending", replacement: "presents" },
+        { word: "reminders", replacement: "reminder" },
+        { word: "remember", replacement: "words" },
+        { word: "please", replacement: "pls" },
+        { word: "pointless", replacement: "useless" },
+      ],
+      want: "Stop sending me these useless reminders, please remember.",
+    },
   ])("applies word swaps: $what", ({ text, swaps, want }) => {
-    expect(applySwaps(text, swaps, ["the", "plan", "works", "good", "need"])).toBe(want);
+    expect(applySwaps(text, swaps, ["the", "plan", "works", "good", "need", "stop", "sending", "reminders", "remember", "please", "pointless"])).toBe(
+      want,
+    );
+  });
+
+  it.each([
+    ["finished", "completed", true],
+    ["checkout", "till", true],
+    ["sending", "mailing", true],
+    ["reminders", "notes", true],
+    ["close", "shut", true],
+    ["stop", "stopped", false],
+    ["sending", "sent", false],
+    ["reminders", "reminder", false],
+    ["sending", "presents", false],
+    ["stop", "sends", false],
+    ["remember", "words", false],
+    ["please", "pls", false],
+    ["early", "eeearly", false],
+    ["early", "Early", false],
+  ])("a swap of %j for %j rewords it fairly: %s", (word, replacement, fair) => {
+    expect(isFairSwap(word, replacement, "Please remember to stop sending reminders early; close the checkout once finished.")).toBe(fair);
   });
 });
 
