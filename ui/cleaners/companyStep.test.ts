@@ -3,7 +3,7 @@ import { block, part, table } from "../structuring/testing";
 import type { ModelRequest } from "../structuring/modelRequest";
 import type { Part } from "../shared/types";
 import { cleanParts } from "./cleanParts";
-import { findCompanyDetails } from "./companyFinder";
+import { findCompanyDetails, isClause, isNameShaped, NAME_PATTERN } from "./companyFinder";
 import { addShortForms, maskCompanyLinks, separateGenerics } from "./companyMap";
 import { CleanerError } from "./errors";
 import type { LivePassage } from "./passages";
@@ -87,7 +87,10 @@ describe("the company map", () => {
 });
 
 describe("findCompanyDetails", () => {
-  const group = [passage(0, "Northwind Traders will pay $4.2M to Globex in Q3 2027."), passage(1, "Person A and [email] agreed.")];
+  const group = [
+    passage(0, "Northwind Traders will pay $4.2M to Globex in Q3 2027 for the Northwind Traders Falcon Cloud Berlin Launch Plan 2027."),
+    passage(1, "Person A and [email] agreed."),
+  ];
 
   it("keeps details as written with a generic that does not repeat them", async () => {
     const { run, requests } = scriptedRunner([
@@ -101,7 +104,11 @@ describe("findCompanyDetails", () => {
           [1, "Person A", "a colleague"],
           [1, "[email] agreed", "someone agreed"],
           [0, "$", "money"],
-          [0, "Northwind Traders will pay $4.2M to Globex in Q3", "nine words"], [0, "Northwind Traders will pay $4.2M to Globex", "eight words"],
+          [0, "Q3 2027.", "Q3 2027"],
+          [0, "Falcon Cloud", "{\"Falcon\":\"the product"],
+          [0, "Northwind Traders will pay $4.2M to Globex", "a deal"],
+          [0, "the Northwind Traders Falcon Cloud Berlin Launch Plan 2027", "nine words"],
+          [0, "the Northwind Traders Falcon Cloud Berlin Launch Plan", "the plan"],
         ),
       ],
     ]);
@@ -109,7 +116,7 @@ describe("findCompanyDetails", () => {
     expect(details).toEqual([
       { text: "Northwind Traders", generic: "the company" },
       { text: "$4.2M", generic: "a seven-figure sum" },
-      { text: "Northwind Traders will pay $4.2M to Globex", generic: "eight words" },
+      { text: "the Northwind Traders Falcon Cloud Berlin Launch Plan", generic: "the plan" },
     ]);
     const [request] = requests;
     expect(flag(request, "--temp")).toBe("0");
@@ -141,6 +148,82 @@ describe("findCompanyDetails", () => {
       'Last time these were not in their passage as written: "Northwind Trading" in [0]. Copy exactly.\nPASSAGES:\n[0] Northwind',
     );
     expect(flag(requests[1], "-s")).toBe("2");
+  });
+
+  it.each([
+    ["Northwind Traders", false],
+    ["Bank of America", false],
+    ["Dana Wu, our CTO", false],
+    ["Will Smith, our CFO", false],
+    ["the RoadRunner 3000 sensor", false],
+    ["the Paris office", false],
+    ["two new data centres", false],
+    ["Q3 2027", false],
+    ["Initech buys its chips from Vandelay Industries.", true],
+    ["Contoso plans to launch Falcon Cloud for Fabrikam", true],
+    ["Acme Corp will ship the RoadRunner 3000 sensor", true],
+    ["the Wayne Enterprises account after the outage", true],
+    ["The team will review the budget", true],
+    ["Hooli's Nucleus app now serves Pied Piper as", true],
+    ["the launch that we planned", true],
+    ["the review of the whole budget before summer", true],
+  ])("tells a clause from a detail: %j is a clause: %s", (text, clause) => {
+    expect(isClause(text)).toBe(clause);
+  });
+
+  it.each([
+    ["Contoso", true],
+    ["Falcon Cloud", true],
+    ["Bank of America", true],
+    ["Marks & Spencer", true],
+    ["eBay", true],
+    ["RoadRunner 3000", true],
+    ["£18,400", true],
+    ["Hooli's Nucleus", true],
+    ["Contoso plans", false],
+    ["Falcon Cloud for Fabrikam", false],
+    ["the company", false],
+  ])("the names pass holds %j to the shape of a name: %s", (text, named) => {
+    expect(isNameShaped(text)).toBe(named);
+    // The grammar's pattern says the same for these.
+    const grammar = new RegExp(NAME_PATTERN, "u");
+    expect(grammar.test(text)).toBe(named);
+  });
+
+  it("keeps the names pass to names, and a lone word such as \"The\" out of both passes", async () => {
+    const launch = [passage(0, "The launch: Contoso plans to ship Falcon Cloud in the autumn.")];
+    const answer = terms([0, "Contoso", "the company"], [0, "in the autumn", "later this year"], [0, "The", "a"]);
+    const { run, requests } = scriptedRunner([[PASS_A, answer], [PASS_B, answer]]);
+    expect(await findCompanyDetails(launch, { run }, 0)).toEqual([
+      { text: "Contoso", generic: "the company" },
+      { text: "in the autumn", generic: "later this year" },
+    ]);
+    expect(await findCompanyDetails(launch, { run }, 1)).toEqual([{ text: "Contoso", generic: "the company" }]);
+    expect(JSON.parse(requests[0].schema).properties.terms.items.properties.text.pattern).toBeUndefined();
+    expect(JSON.parse(requests[1].schema).properties.terms.items.properties.text.pattern).toBe(NAME_PATTERN);
+  });
+
+  it("asks again when a clause is all the answer names, and leaves clauses out", async () => {
+    const launch = [passage(0, "Contoso plans to launch Falcon Cloud for Fabrikam in the autumn.")];
+    const clause = terms([0, "Contoso plans to launch Falcon Cloud for Fabrikam", "the company"]);
+    const { run, requests } = scriptedRunner([
+      [PASS_B, clause, terms([0, "Contoso", "the company"], [0, "Falcon Cloud", "the new product"]), clause],
+    ]);
+    expect(await findCompanyDetails(launch, { run }, 1)).toEqual([
+      { text: "Contoso", generic: "the company" },
+      { text: "Falcon Cloud", generic: "the new product" },
+    ]);
+    expect(requests[1].prompt).toContain(
+      'Last time these were whole clauses, not details: "Contoso plans to launch Falcon Cloud for Fabrikam". List only the names, figures, dates and places inside them, each on its own.',
+    );
+    // A clause beside the details inside it is simply left out; a clause in the second
+    // attempt too.
+    const beside = scriptedRunner([[PASS_B, terms([0, "Contoso plans to launch Falcon Cloud", "a plan"], [0, "Contoso", "the company"])]]);
+    expect(await findCompanyDetails(launch, { run: beside.run }, 1)).toEqual([{ text: "Contoso", generic: "the company" }]);
+    expect(beside.requests).toHaveLength(1);
+    const twice = scriptedRunner([[PASS_B, clause]]);
+    expect(await findCompanyDetails(launch, { run: twice.run }, 1)).toEqual([]);
+    expect(twice.requests).toHaveLength(2);
   });
 
   it.each([
