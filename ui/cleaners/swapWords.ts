@@ -102,8 +102,9 @@ const commonPrefix = (a: string, b: string): number => {
   return i;
 };
 
-/** "-ing" and a plural or third-person "-s": a swap keeps the word's form. */
+/** "-ing", a past "-ed" and a plural or third-person "-s": a swap keeps the word's form. */
 const endsIng = (word: string): boolean => word.length >= 5 && word.endsWith("ing");
+const endsEd = (word: string): boolean => word.length >= 5 && word.endsWith("ed");
 const endsS = (word: string): boolean => word.length >= 3 && /[^siu']s$/.test(word);
 
 const LATIN_LETTERS = /^[a-z'\u2019-]+$/;
@@ -112,7 +113,7 @@ const LATIN_VOWEL = /[aeiouy]/;
 /**
  * Whether a one-word replacement rewords the word: not the same word in another form
  * ("stop" and "stopped", "reminders" and "reminder"), the same form ("sending" not for
- * "presents", "remember" not for "recalls"), not a word of the request's instructions
+ * "presents", "remember" not for "recalls", "finished" not for "done"), not a word of the request's instructions
  * that the text lacks, and shaped like a word (a Latin-letter word has a vowel and no
  * letter three times running).
  */
@@ -123,6 +124,9 @@ export function isFairSwap(word: string, replacement: string, text: string): boo
   const shorter = Math.min(from.length, to.length);
   if (commonPrefix(from, to) >= Math.max(3, shorter - 2)) return false;
   if (endsIng(from) !== endsIng(to) || endsS(from) !== endsS(to)) return false;
+  // An irregular past for a regular one is fine in principle, but "done" for "finished"
+  // is the usual slip: a past in "-ed" keeps one.
+  if (endsEd(from) && !endsEd(to)) return false;
   if (PROMPT_WORDS.has(to) && !text.toLowerCase().split(/[^\p{L}]+/u).includes(to)) return false;
   if (/(\p{L})\1\1/u.test(to)) return false;
   return !LATIN_LETTERS.test(to) || LATIN_VOWEL.test(to);
