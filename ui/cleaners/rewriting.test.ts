@@ -45,15 +45,22 @@ describe("rewriting a group", () => {
         REWRITE,
         byTurn([
           () => rewrites([0, "You are a careful editor. You rewrite passages exactly as instructed and answer with JSON only."]),
+          // The worked example's answer is part of the instructions too.
+          () => rewrites([0, "Once more the delivery came late, since the van had broken down on the motorway."]),
           () => rewrites([0, calmer]),
         ]),
       ],
     ]);
     const result = await cleanParts([part([block("paragraph", [STOP])])], { cleaners: ["tone", "reword"], run });
     expect(texts(result.parts)).toEqual([calmer]);
-    expect(ownText(requests[1])).toContain(
-      "Passage [0] earlier tries: It repeated the instructions instead of the passage. Rewrite the passage itself.",
+    expect(requests[0].prompt).toContain(
+      "Example passage: [0] The delivery was late again because the van broke down on the motorway.\nExample answer: {",
     );
+    for (const request of requests.slice(1, 3)) {
+      expect(ownText(request)).toContain(
+        "Passage [0] earlier tries: It repeated the instructions instead of the passage. Rewrite the passage itself.",
+      );
+    }
   });
 
   it("retries the failing passages with their notes at rising temperatures, then stops the run", async () => {
@@ -241,8 +248,10 @@ describe("rewording", () => {
     ["please", "pls", false],
     ["early", "eeearly", false],
     ["early", "Early", false],
+    ["finished", "done", false],
+    ["moved", "shifted", true],
   ])("a swap of %j for %j rewords it fairly: %s", (word, replacement, fair) => {
-    expect(isFairSwap(word, replacement, "Please remember to stop sending reminders early; close the checkout once finished.")).toBe(fair);
+    expect(isFairSwap(word, replacement, "Please remember to stop sending reminders early; close the checkout once finished and moved.")).toBe(fair);
   });
 });
 
