@@ -66,23 +66,44 @@ function wordSpans(text: string): { start: number; end: number; word: string }[]
   return [...text.matchAll(/\S+/g)].map((m) => ({ start: m.index, end: m.index + m[0].length, word: m[0] }));
 }
 
-// A name: words that start with a capital, a digit or a sign ("RoadRunner 3000", "eBay",
-// "£18,400", "Marks & Spencer"), joined by a few lower-case words ("Bank of America"). The grammar's form
-// for the names pass, and the check's.
-const NAME_START = "[A-Z0-9\u00C0-\u00D6\u00D8-\u00DE$\u00A3\u20AC#@&]|[a-z]+[A-Z]";
-const NAME_REST = '[^ "\\\\]{0,40}';
-// Not "and" or "for": they join two names ("Falcon Cloud for Fabrikam"), not the words of one.
-const NAME_JOINER = "(?:of|de|du|la|le|van|von|der|da|di|y)";
-const NAME_WORD = `(?:${NAME_START})${NAME_REST}`;
-export const NAME_PATTERN = `^${NAME_WORD}(?: (?:${NAME_JOINER}|${NAME_WORD})){0,${MAX_DETAIL_WORDS - 1}}$`;
-const NAME_SHAPE = new RegExp(
-  `^(?:[\\p{Lu}\\p{N}\\p{Sc}#@&]|\\p{Ll}+\\p{Lu})\\S*(?: (?:${NAME_JOINER}|(?:[\\p{Lu}\\p{N}\\p{Sc}#@&]|\\p{Ll}+\\p{Lu})\\S*))*$`,
-  "u",
-);
+// A word of a name starts with a capital, a digit or a sign ("RoadRunner 3000", "eBay",
+// "£18,400"); a few lower-case words join the words of one name ("Bank of America").
+const NAME_WORD = /^(?:[\p{Lu}\p{N}\p{Sc}#@&]|\p{Ll}+\p{Lu})/u;
+const NAME_JOINER = new Set(["of", "de", "du", "la", "le", "van", "von", "der", "da", "di", "y", "&"]);
+const POSSESSIVE = /['\u2019]s$/u;
 
-/** Whether a finding has the shape of a name, as the names pass asks. */
-export function isNameShaped(text: string): boolean {
-  return NAME_SHAPE.test(text.trim().replace(/\s+/g, " "));
+/**
+ * The names a passage can hold: every run of up to MAX_DETAIL_WORDS words of a name
+ * ("Hooli's Nucleus", "Nucleus", "Hooli"), as written, without the punctuation around
+ * it, neither starting nor ending with a joining word. The names pass chooses from these,
+ * so a model that would copy a clause can only name what is in it.
+ */
+export function nameCandidates(texts: readonly string[]): string[] {
+  const found = new Set<string>();
+  for (const text of texts) {
+    const words = [...text.matchAll(/\S+/g)].map((m) => {
+      const inner = /^([^\p{L}\p{N}\p{Sc}#@&]*)(.*?)[^\p{L}\p{N}%]*$/u.exec(m[0]) as RegExpExecArray;
+      const start = m.index + inner[1].length;
+      const end = start + inner[2].length;
+      return { word: inner[2], start, end, opens: inner[1] !== "", closes: end < m.index + m[0].length };
+    });
+    for (let i = 0; i < words.length; i++) {
+      if (!NAME_WORD.test(words[i].word)) continue;
+      for (let j = i; j < words.length && j < i + MAX_DETAIL_WORDS; j++) {
+        const { word } = words[j];
+        const joiner = NAME_JOINER.has(word);
+        // Punctuation between two words ("Globex, Initech", "eBay (Nucleus") ends the name.
+        if ((j > i && words[j].opens) || (!joiner && !NAME_WORD.test(word))) break;
+        if (!joiner) {
+          const span = text.slice(words[i].start, words[j].end);
+          found.add(span);
+          if (POSSESSIVE.test(span)) found.add(span.replace(POSSESSIVE, ""));
+        }
+        if (words[j].closes) break;
+      }
+    }
+  }
+  return [...found].filter((name) => name.length >= 2);
 }
 
 /**
@@ -90,10 +111,11 @@ export function isNameShaped(text: string): boolean {
  * group has distinct words, each text no longer than the longest run of
  * MAX_DETAIL_WORDS words in a passage, and each replacement a short phrase. Without
  * these bounds a small model repeats items until its token budget runs out and the
- * answer ends as broken JSON. The names pass (1) also holds each text to the shape of a
- * name, so a model that starts copying a sentence has to stop at its first plain word.
+ * answer ends as broken JSON. The names pass (1) chooses each text from the names the
+ * passages hold (`nameCandidates`).
  */
 export function companySchema(group: readonly Pick<LivePassage, "id" | "current">[], pass = 0): object {
+  const names = pass === 1 ? nameCandidates(group.map((passage) => passage.current)) : [];
   const distinct = new Set<string>();
   let longest = 2;
   for (const passage of group) {
@@ -109,12 +131,12 @@ export function companySchema(group: readonly Pick<LivePassage, "id" | "current"
     properties: {
       terms: {
         type: "array",
-        maxItems: distinct.size,
+        maxItems: pass === 1 ? names.length : distinct.size,
         items: {
           type: "object",
           properties: {
             id: { type: "integer", enum: group.map((passage) => passage.id) },
-            text: { type: "string", minLength: 2, maxLength: longest, ...(pass === 1 ? { pattern: NAME_PATTERN } : {}) },
+            text: pass === 1 ? { type: "string", enum: names } : { type: "string", minLength: 2, maxLength: longest },
             generic: { type: "string", minLength: 1, maxLength: MAX_GENERIC_CHARS },
           },
           required: ["id", "text", "generic"],
@@ -181,12 +203,12 @@ const isFunctionWord = (text: string): boolean => {
   return CLAUSE_WORDS.has(word) || NAME_JOINERS.has(word) || LEADING.has(word);
 };
 
-function keep(detail: CompanyDetail, pass: number): boolean {
+function keep(detail: CompanyDetail, names: ReadonlySet<string> | null): boolean {
   const { text, generic } = detail;
   return (
     text.length >= 2 &&
     !isFunctionWord(text) &&
-    (pass !== 1 || isNameShaped(text)) &&
+    (names === null || names.has(text)) &&
     !containsPlaceholder(text) &&
     countWords(text) <= MAX_DETAIL_WORDS &&
     !isClause(text) &&
@@ -196,7 +218,7 @@ function keep(detail: CompanyDetail, pass: number): boolean {
   );
 }
 
-function readAnswer(answer: string, group: readonly LivePassage[], strict: boolean, pass: number): AttemptResult {
+function readAnswer(answer: string, group: readonly LivePassage[], strict: boolean, names: ReadonlySet<string> | null): AttemptResult {
   const parsed = parseJsonAnswer(answer);
   if (!parsed.ok) return { ok: false, reason: parsed.reason, note: "" };
   const terms = asRecord(parsed.value)?.terms;
@@ -239,7 +261,7 @@ function readAnswer(answer: string, group: readonly LivePassage[], strict: boole
       note: notes.join(" "),
     };
   }
-  return { ok: true, details: located.filter((detail) => keep(detail, pass)) };
+  return { ok: true, details: located.filter((detail) => keep(detail, names)) };
 }
 
 /**
@@ -255,6 +277,9 @@ export async function findCompanyDetails(
 ): Promise<CompanyDetail[]> {
   const lines = formatPassages(group);
   const schema = companySchema(group, pass);
+  // The names pass may only name the passages' names; with none there is nothing to ask.
+  const names = pass === 1 ? new Set(nameCandidates(group.map((passage) => passage.current))) : null;
+  if (names !== null && names.size === 0) return [];
   let note = "";
   let reason = "";
   for (let attempt = 0; attempt < ATTEMPTS; attempt++) {
@@ -266,7 +291,7 @@ export async function findCompanyDetails(
       seed: attempt + 1,
       maxTokens: COMPANY_MAX_TOKENS,
     });
-    const result = readAnswer(answer, group, attempt === 0, pass);
+    const result = readAnswer(answer, group, attempt === 0, names);
     if (result.ok) return result.details;
     reason = result.reason;
     note = result.note;

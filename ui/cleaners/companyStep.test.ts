@@ -3,7 +3,7 @@ import { block, part, table } from "../structuring/testing";
 import type { ModelRequest } from "../structuring/modelRequest";
 import type { Part } from "../shared/types";
 import { cleanParts } from "./cleanParts";
-import { findCompanyDetails, isClause, isNameShaped, NAME_PATTERN } from "./companyFinder";
+import { findCompanyDetails, isClause, nameCandidates } from "./companyFinder";
 import { addShortForms, maskCompanyLinks, separateGenerics } from "./companyMap";
 import { CleanerError } from "./errors";
 import type { LivePassage } from "./passages";
@@ -171,23 +171,18 @@ describe("findCompanyDetails", () => {
     expect(isClause(text)).toBe(clause);
   });
 
-  it.each([
-    ["Contoso", true],
-    ["Falcon Cloud", true],
-    ["Bank of America", true],
-    ["Marks & Spencer", true],
-    ["eBay", true],
-    ["RoadRunner 3000", true],
-    ["£18,400", true],
-    ["Hooli's Nucleus", true],
-    ["Contoso plans", false],
-    ["Falcon Cloud for Fabrikam", false],
-    ["the company", false],
-  ])("the names pass holds %j to the shape of a name: %s", (text, named) => {
-    expect(isNameShaped(text)).toBe(named);
-    // The grammar's pattern says the same for these.
-    const grammar = new RegExp(NAME_PATTERN, "u");
-    expect(grammar.test(text)).toBe(named);
+  it("offers the names pass every name the passages hold, and nothing else", () => {
+    expect(
+      nameCandidates([
+        "Hooli's Nucleus app now serves Pied Piper, and Bank of America pays £18,400 for eBay (RoadRunner 3000).",
+        "the Initech deal",
+      ]).sort(),
+    ).toEqual(
+      [
+        "Hooli's", "Hooli", "Hooli's Nucleus", "Nucleus", "Pied", "Pied Piper", "Piper", "Bank", "Bank of America", "America",
+        "£18,400", "eBay", "RoadRunner", "RoadRunner 3000", "3000", "Initech",
+      ].sort(),
+    );
   });
 
   it("keeps the names pass to names, and a lone word such as \"The\" out of both passes", async () => {
@@ -199,8 +194,13 @@ describe("findCompanyDetails", () => {
       { text: "in the autumn", generic: "later this year" },
     ]);
     expect(await findCompanyDetails(launch, { run }, 1)).toEqual([{ text: "Contoso", generic: "the company" }]);
-    expect(JSON.parse(requests[0].schema).properties.terms.items.properties.text.pattern).toBeUndefined();
-    expect(JSON.parse(requests[1].schema).properties.terms.items.properties.text.pattern).toBe(NAME_PATTERN);
+    const texts = requests.map((request) => JSON.parse(request.schema).properties.terms.items.properties.text);
+    expect(texts[0].enum).toBeUndefined();
+    expect(texts[1].enum.sort()).toEqual(["Contoso", "Falcon", "Falcon Cloud", "Cloud", "The"].sort());
+    // Passages without a name are not asked about at all in the names pass.
+    const plain = scriptedRunner([[PASS_B, answer]]);
+    expect(await findCompanyDetails([passage(0, "the team will meet on the roof.")], { run: plain.run }, 1)).toEqual([]);
+    expect(plain.requests).toHaveLength(0);
   });
 
   it("asks again when a clause is all the answer names, and leaves clauses out", async () => {
