@@ -10,7 +10,7 @@ import { CleanerError } from "./errors";
 import type { CleaningProgress } from "./progress";
 import { cleanReportSummary } from "./report";
 import { nextHistory } from "./rewriteGroup";
-import { applySwaps, isFairSwap } from "./swapWords";
+import { applySwaps, isFairSwap, swapWordChoice } from "./swapWords";
 import { askedPassages, flag, ownText, rewrites, scriptedRunner } from "./testing";
 
 const REWRITE = "Rewrite each passage below.";
@@ -231,6 +231,12 @@ describe("rewording", () => {
     expect(applySwaps(text, swaps, ["the", "plan", "works", "good", "need", "stop", "sending", "reminders", "remember", "please", "pointless"])).toBe(
       want,
     );
+  });
+
+  it("offers content words only for swaps", () => {
+    const options = { company: false, tone: false, reword: true, banned: [] };
+    const passage = { kind: "paragraph" as const, current: "Please remember that most of these users paid the invoice for Tom Reed last week." };
+    expect(swapWordChoice(passage, options)).toEqual(["remember", "users", "paid", "invoice", "last", "week"]);
   });
 
   it.each([

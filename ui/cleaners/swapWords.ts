@@ -16,13 +16,15 @@ const ONE_WORD = /^[\p{L}'\u2019-]+$/u;
 const DOUBLED = /(?<![\p{L}\p{N}_])([\p{L}\p{N}_'\u2019-]+) \1(?![\p{L}\p{N}_])/giu;
 
 // Function words: swapping one for another ("these" for "that", "I" for "me") breaks the
-// sentence's grammar rather than rewording it, so swaps keep to content words.
+// sentence's grammar rather than rewording it, and a quantifier for another ("some" for
+// "most") changes a fact, so swaps keep to content words.
 const FUNCTION_WORDS = new Set(
   (
     "a an the this that these those my your his her its our their me him us them i you he she it we they " +
     "and or but nor so yet if as at by for from in into of off on onto out over to up with without about " +
     "is are was were be been being am do does did has have had will would shall should can could may might must " +
-    "not no than then there here what which who whom whose when where why how all any each some such very just"
+    "not no than then there here what which who whom whose when where why how all any each some such very just " +
+    "most many few more less several every other both either neither please"
   ).split(" "),
 );
 
