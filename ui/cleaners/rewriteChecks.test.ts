@@ -103,13 +103,18 @@ describe("checkRewrite", () => {
       ['It still uses "leverage", which sounds machine-written. Say it in plain words.'],
     ],
     [
-      "an unchanged 6-word passage under tone",
-      "Fix this now or never bother me.",
-      "Fix this now, or never bother me!",
+      "an unchanged 6-word passage with a stock phrase under tone",
+      "Moreover, fix this now or never bother me.",
+      "Moreover fix this now, or never bother me!",
       "paragraph",
       TONE,
-      ["It came back unchanged. Rewrite it as a person would write it."],
+      [
+        "It came back unchanged. Rewrite it as a person would write it.",
+        'It still uses "moreover", which sounds machine-written. Say it in plain words.',
+      ],
     ],
+    // Nothing in it sounds machine-written: it may come back as the person wrote it.
+    ["an unchanged 6-word passage without a stock phrase under tone", "Fix this now or never bother me.", "Fix this now, or never bother me!", "paragraph", TONE, []],
     ["an unchanged 5-word label under tone", "Fix this now, nobody cares.", "Fix this now, nobody cares.", "paragraph", TONE, []],
     ["a stock phrase inside a longer word", "We use the cache.", "We use the cachedelve.", "paragraph", TONE, []],
     ["an unchanged 7-word passage under reword", "The team moved the launch to spring.", "The team moved the launch to spring.", "paragraph", REWORD, []],

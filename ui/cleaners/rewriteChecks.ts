@@ -151,6 +151,11 @@ function hasPhrase(text: string, phrase: string): boolean {
   return (PHRASE_PATTERNS.get(phrase) as RegExp).test(text);
 }
 
+/** A stock phrase or an en or em dash: the marks the tone cleaner takes out. */
+function hasMachineMarks(text: string): boolean {
+  return /[\u2013\u2014]/.test(text) || BANNED_PHRASES.some((phrase) => hasPhrase(text, phrase));
+}
+
 /** "[API key 2]" gives "api key". */
 function blankLabel(term: string): string | null {
   const match = /^\[([A-Za-z][A-Za-z ]*?)(?: [0-9]+)?\]$/.exec(term);
@@ -227,8 +232,16 @@ export function checkRewrite(
     notes.push(`It dropped or changed "${term}". Keep it exactly as written.`);
   }
 
-  // A passage longer than a short heading or label is to be rewritten, not sent back.
-  if (options.tone && d >= 6 && comparisonWords(rewrite).join(" ") === comparisonWords(original).join(" ")) {
+  // A passage longer than a short heading or label that shows what machine-written text
+  // has (a stock phrase, a long dash) is to be rewritten, not sent back. One without
+  // them may come back as it is: there is nothing to take out, and refusing it would end
+  // the run on a passage a person wrote.
+  if (
+    options.tone &&
+    d >= 6 &&
+    hasMachineMarks(original) &&
+    comparisonWords(rewrite).join(" ") === comparisonWords(original).join(" ")
+  ) {
     notes.push("It came back unchanged. Rewrite it as a person would write it.");
   }
 
