@@ -5,6 +5,7 @@ import type { Part } from "../shared/types";
 import { cleanParts } from "./cleanParts";
 import { findCompanyDetails, isClause, nameCandidates } from "./companyFinder";
 import { addShortForms, maskCompanyLinks, separateGenerics } from "./companyMap";
+import { joinArticles } from "./companyStep";
 import { CleanerError } from "./errors";
 import type { LivePassage } from "./passages";
 import { askedPassages, flag, rewrites, scriptedRunner } from "./testing";
@@ -239,6 +240,15 @@ describe("findCompanyDetails", () => {
 });
 
 describe("the company step", () => {
+  it.each([
+    ["Acme will ship the RoadRunner 3000 sensor.", "Acme will ship the the product sensor.", "Acme will ship the product sensor."],
+    ["We signed a Globex deal.", "We signed a a large customer deal.", "We signed a large customer deal."],
+    ["The Falcon Cloud team met.", "The the new product team met.", "The new product team met."],
+    ["We met the the team.", "We met the the team at the company.", "We met the the team at the company."],
+  ])("keeps one article where a replacement doubled it: %j", (before, replaced, want) => {
+    expect(joinArticles(before, replaced)).toBe(want);
+  });
+
   function plan(): Part {
     return part([
       block("heading", ["Northwind Traders plan"], { level: 1 }),

@@ -292,8 +292,8 @@ describe("all five cleaners", () => {
           const asked = askedPassages(request);
           expect([...asked.values()]).toEqual([
             "The new product launch at the company",
-            // The rewrite is there to smooth what the swaps leave, such as this "the the".
-            "Person A from the company said the the new product launch slips to spring; use token [token] to test.",
+            // A replacement's own article does not double the text's ("the the new product").
+            "Person A from the company said the new product launch slips to spring; use token [token] to test.",
           ]);
           return rewrites(
             [0, "Launch of the new product at the company"],
