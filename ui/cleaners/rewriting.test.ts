@@ -319,10 +319,10 @@ describe("all five cleaners", () => {
       replaced: { token: 1, name: 1 },
       terms: 2,
       rewritten: 2,
-      changed: expect.closeTo(7 / 19, 10),
+      changed: expect.closeTo(6 / 18, 10),
     });
     expect(cleanReportSummary(record.report)).toBe(
-      "2 details hidden · 2 company specifics made generic · 2 passages rewritten · 37% of words changed",
+      "2 details hidden · 2 company specifics made generic · 2 passages rewritten · 33% of words changed",
     );
     // Three finders, two company passes and one rewrite, all within the first estimate.
     expect(requests).toHaveLength(6);
@@ -331,7 +331,7 @@ describe("all five cleaners", () => {
     expect(rewrite.prompt).toContain('Avoid stock phrases such as "delve", "delves",');
     expect(rewrite.prompt).toContain("Reword it: change at least one word in five");
     expect(rewrite.prompt).not.toContain("Keep names of people, places");
-    expect(flag(rewrite, "-n")).toBe("368");
+    expect(flag(rewrite, "-n")).toBe("365");
     expect(cleaned.parts).toEqual(entry.parts);
   });
 });
