@@ -256,6 +256,8 @@ describe("rewording", () => {
     ["early", "Early", false],
     ["finished", "done", false],
     ["moved", "shifted", true],
+    ["first", "initially", false],
+    ["early", "promptly", true],
   ])("a swap of %j for %j rewords it fairly: %s", (word, replacement, fair) => {
     expect(isFairSwap(word, replacement, "Please remember to stop sending reminders early; close the checkout once finished and moved.")).toBe(fair);
   });

@@ -129,6 +129,8 @@ export function isFairSwap(word: string, replacement: string, text: string): boo
   // An irregular past for a regular one is fine in principle, but "done" for "finished"
   // is the usual slip: a past in "-ed" keeps one.
   if (endsEd(from) && !endsEd(to)) return false;
+  // "the initially test": an adverb in "-ly" for a word that is not one.
+  if (to.endsWith("ly") && !from.endsWith("ly")) return false;
   if (PROMPT_WORDS.has(to) && !text.toLowerCase().split(/[^\p{L}]+/u).includes(to)) return false;
   if (/(\p{L})\1\1/u.test(to)) return false;
   return !LATIN_LETTERS.test(to) || LATIN_VOWEL.test(to);
