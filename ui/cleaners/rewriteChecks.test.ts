@@ -85,6 +85,15 @@ describe("checkRewrite", () => {
       COMPANY,
       ['It dropped or changed "Person A". Keep it exactly as written.'],
     ],
+    [
+      "a doubled word the original does not have",
+      "A company signed a large customer as its largest customer.",
+      "A company signed a large customer as its its largest customer.",
+      "paragraph",
+      COMPANY,
+      ['It repeats "its its". Write each word once.'],
+    ],
+    ["a doubled word the original has too", "We had had enough of it by noon.", "By noon we had had enough of it.", "paragraph", TONE, []],
     ["a blank whose label the text still says", "Reset the password to [password] today.", "Reset the password today, please.", "paragraph", COMPANY, []],
     [
       "a stock phrase",

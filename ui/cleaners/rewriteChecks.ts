@@ -172,6 +172,20 @@ function withoutPlaceholders(text: string): string {
   return out + text.slice(copied);
 }
 
+const DOUBLED_WORD = /(?<![\p{L}\p{N}_])([\p{L}\p{N}_'\u2019-]+) \1(?![\p{L}\p{N}_])/giu;
+
+/**
+ * The first word the rewrite gives twice in a row ("its its") that the original never
+ * doubles: a slip of a small model, which garbles the sentence.
+ */
+export function newDoubledWord(original: string, rewrite: string): string | null {
+  const had = new Set([...original.matchAll(DOUBLED_WORD)].map((m) => m[1].toLowerCase()));
+  for (const match of rewrite.matchAll(DOUBLED_WORD)) {
+    if (!had.has(match[1].toLowerCase())) return match[0];
+  }
+  return null;
+}
+
 /** The run of words that shows a rewrite copied its instructions rather than the passage. */
 export const ECHO_RUN_WORDS = 6;
 
@@ -271,5 +285,8 @@ export function checkRewrite(
     const back = options.banned.find((detail) => plain.includes(detail.toLowerCase()));
     if (back !== undefined) notes.push(`It still says "${back}". Use a generic description instead.`);
   }
+
+  const doubled = newDoubledWord(original, rewrite);
+  if (doubled !== null) notes.push(`It repeats "${doubled}". Write each word once.`);
   return notes;
 }
