@@ -198,27 +198,52 @@ const reduced = (text: string): string => foldCase(text).replace(/[^\p{L}\p{N}]+
 const BROKEN_GENERIC = /[{}"\\<>]/;
 
 /** A word such as "The" or "We" alone: at a sentence's start it looks like a name, but replacing it would hit every sentence. */
+const PREPOSITIONS = new Set(["in", "to", "as", "at", "by", "with", "from", "into", "onto", "over", "under", "after", "before", "than"]);
 const isFunctionWord = (text: string): boolean => {
   const word = foldCase(text.trim());
-  return CLAUSE_WORDS.has(word) || NAME_JOINERS.has(word) || LEADING.has(word);
+  return CLAUSE_WORDS.has(word) || NAME_JOINERS.has(word) || LEADING.has(word) || PREPOSITIONS.has(word);
 };
 
-function keep(detail: CompanyDetail, names: ReadonlySet<string> | null): boolean {
+/** One lower-case word with no digit ("signed", "chips"): an ordinary word, never a company detail. */
+const isOrdinaryWord = (text: string): boolean => /^\p{Ll}[\p{Ll}'\u2019-]*$/u.test(text.trim());
+
+const ESCAPED = /[.*+?^${}()|[\]\\]/g;
+
+/** Whether a replacement names one of the passages' names itself: a generic never does. */
+function namesOne(generic: string, names: ReadonlySet<string>): boolean {
+  return [...names].some(
+    (name) =>
+      name.length >= 3 &&
+      !isFunctionWord(name) &&
+      new RegExp(`(?<![\\p{L}\\p{N}])${name.replace(ESCAPED, "\\$&")}(?![\\p{L}\\p{N}])`, "u").test(generic),
+  );
+}
+
+function keep(detail: CompanyDetail, names: ReadonlySet<string>, namesOnly: boolean): boolean {
   const { text, generic } = detail;
   return (
     text.length >= 2 &&
     !isFunctionWord(text) &&
-    (names === null || names.has(text)) &&
+    !isOrdinaryWord(text) &&
+    (!namesOnly || names.has(text)) &&
     !containsPlaceholder(text) &&
     countWords(text) <= MAX_DETAIL_WORDS &&
     !isClause(text) &&
     generic !== "" &&
+    !isFunctionWord(generic) &&
     !BROKEN_GENERIC.test(generic) &&
+    !namesOne(generic, names) &&
     !reduced(generic).includes(reduced(text))
   );
 }
 
-function readAnswer(answer: string, group: readonly LivePassage[], strict: boolean, names: ReadonlySet<string> | null): AttemptResult {
+function readAnswer(
+  answer: string,
+  group: readonly LivePassage[],
+  strict: boolean,
+  names: ReadonlySet<string>,
+  namesOnly: boolean,
+): AttemptResult {
   const parsed = parseJsonAnswer(answer);
   if (!parsed.ok) return { ok: false, reason: parsed.reason, note: "" };
   const terms = asRecord(parsed.value)?.terms;
@@ -261,7 +286,7 @@ function readAnswer(answer: string, group: readonly LivePassage[], strict: boole
       note: notes.join(" "),
     };
   }
-  return { ok: true, details: located.filter((detail) => keep(detail, names)) };
+  return { ok: true, details: located.filter((detail) => keep(detail, names, namesOnly)) };
 }
 
 /**
@@ -278,8 +303,8 @@ export async function findCompanyDetails(
   const lines = formatPassages(group);
   const schema = companySchema(group, pass);
   // The names pass may only name the passages' names; with none there is nothing to ask.
-  const names = pass === 1 ? new Set(nameCandidates(group.map((passage) => passage.current))) : null;
-  if (names !== null && names.size === 0) return [];
+  const names = new Set(nameCandidates(group.map((passage) => passage.current)));
+  if (pass === 1 && names.size === 0) return [];
   let note = "";
   let reason = "";
   for (let attempt = 0; attempt < ATTEMPTS; attempt++) {
@@ -291,7 +316,7 @@ export async function findCompanyDetails(
       seed: attempt + 1,
       maxTokens: COMPANY_MAX_TOKENS,
     });
-    const result = readAnswer(answer, group, attempt === 0, names);
+    const result = readAnswer(answer, group, attempt === 0, names, pass === 1);
     if (result.ok) return result.details;
     reason = result.reason;
     note = result.note;
