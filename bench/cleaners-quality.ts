@@ -113,10 +113,11 @@ const runModel = cachedRunner({
 
 const results = [];
 for (const passage of PASSAGES.filter((_, i) => i % shardCount === shardIndex)) {
-  const requests: { family: string; timing: Timing }[] = [];
+  const requests: { family: string; timing: Timing; answer: string }[] = [];
   const run = async (request: ModelRequest): Promise<string> => {
     const ran = runModel(request);
-    requests.push({ family: familyOf(request), timing: ran.timing });
+    // The answer goes in the report too, so that a refusal can be read without a rerun.
+    requests.push({ family: familyOf(request), timing: ran.timing, answer: ran.output.slice(0, 4000) });
     if (ran.exitCode !== 0) throw new Error(`inference program exited with ${ran.exitCode}`);
     return ran.output;
   };

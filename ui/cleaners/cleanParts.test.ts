@@ -109,6 +109,22 @@ describe("hiding secrets and personal details", () => {
     expect(second.args.join(" ")).toContain("-s 2");
   });
 
+  it("takes the worked example given back for what it is, and bounds answers by the passages", async () => {
+    const entry = part([block("paragraph", ["Call Maria Gonzalez on +44 20 7946 0958 after lunch."])]);
+    const { run, requests } = scriptedRunner([
+      // The example's values are not in the passage: the model copied them, it did not
+      // miscopy a detail of the passage, so the answer stands without them.
+      [NAMES, found([0, "Tom Reed", "name"], [0, "Ana", "name"], [0, "Maria Gonzalez", "name"])],
+      [CONTACTS, found([0, "020 7946 0018", "phone"], [0, "5 Kings Way", "address"])],
+    ]);
+    const result = await cleanParts([entry], { cleaners: ["personal"], run });
+    expect(texts(result.parts)).toEqual(["Call Person A on [phone] after lunch."]);
+    expect(requests).toHaveLength(2);
+    const schema = JSON.parse(requests[0].schema);
+    expect(schema.properties.found.maxItems).toBe(10);
+    expect(schema.properties.found.items.properties.text.maxLength).toBe(entry.blocks[0].lines[0].raw.length);
+  });
+
   it("leaves values that are already placeholders and dates nobody confirmed", async () => {
     const entry = part([block("paragraph", ["Person A set [password] on 4 May 1990."])]);
     const { run, requests } = scriptedRunner([

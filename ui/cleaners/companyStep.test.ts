@@ -3,8 +3,9 @@ import { block, part, table } from "../structuring/testing";
 import type { ModelRequest } from "../structuring/modelRequest";
 import type { Part } from "../shared/types";
 import { cleanParts } from "./cleanParts";
-import { findCompanyDetails } from "./companyFinder";
+import { findCompanyDetails, isClause, nameCandidates } from "./companyFinder";
 import { addShortForms, maskCompanyLinks, separateGenerics } from "./companyMap";
+import { joinArticles } from "./companyStep";
 import { CleanerError } from "./errors";
 import type { LivePassage } from "./passages";
 import { askedPassages, flag, rewrites, scriptedRunner } from "./testing";
@@ -87,7 +88,10 @@ describe("the company map", () => {
 });
 
 describe("findCompanyDetails", () => {
-  const group = [passage(0, "Northwind Traders will pay $4.2M to Globex in Q3 2027."), passage(1, "Person A and [email] agreed.")];
+  const group = [
+    passage(0, "Northwind Traders will pay $4.2M to Globex in Q3 2027 for the Northwind Traders Falcon Cloud Berlin Launch Plan 2027."),
+    passage(1, "Person A and [email] agreed."),
+  ];
 
   it("keeps details as written with a generic that does not repeat them", async () => {
     const { run, requests } = scriptedRunner([
@@ -101,7 +105,14 @@ describe("findCompanyDetails", () => {
           [1, "Person A", "a colleague"],
           [1, "[email] agreed", "someone agreed"],
           [0, "$", "money"],
-          [0, "Northwind Traders will pay $4.2M to Globex in Q3", "nine words"], [0, "Northwind Traders will pay $4.2M to Globex", "eight words"],
+          [0, "Q3 2027.", "Q3 2027"],
+          [0, "Falcon Cloud", "{\"Falcon\":\"the product"],
+          [0, "pay", "give"],
+          [0, "Berlin", "the Falcon office"],
+          [0, "Q3 2027", "in"],
+          [0, "Northwind Traders will pay $4.2M to Globex", "a deal"],
+          [0, "the Northwind Traders Falcon Cloud Berlin Launch Plan 2027", "nine words"],
+          [0, "the Northwind Traders Falcon Cloud Berlin Launch Plan", "the plan"],
         ),
       ],
     ]);
@@ -109,7 +120,7 @@ describe("findCompanyDetails", () => {
     expect(details).toEqual([
       { text: "Northwind Traders", generic: "the company" },
       { text: "$4.2M", generic: "a seven-figure sum" },
-      { text: "Northwind Traders will pay $4.2M to Globex", generic: "eight words" },
+      { text: "the Northwind Traders Falcon Cloud Berlin Launch Plan", generic: "the plan" },
     ]);
     const [request] = requests;
     expect(flag(request, "--temp")).toBe("0");
@@ -144,6 +155,82 @@ describe("findCompanyDetails", () => {
   });
 
   it.each([
+    ["Northwind Traders", false],
+    ["Bank of America", false],
+    ["Dana Wu, our CTO", false],
+    ["Will Smith, our CFO", false],
+    ["the RoadRunner 3000 sensor", false],
+    ["the Paris office", false],
+    ["two new data centres", false],
+    ["Q3 2027", false],
+    ["Initech buys its chips from Vandelay Industries.", true],
+    ["Contoso plans to launch Falcon Cloud for Fabrikam", true],
+    ["Acme Corp will ship the RoadRunner 3000 sensor", true],
+    ["the Wayne Enterprises account after the outage", true],
+    ["The team will review the budget", true],
+    ["Hooli's Nucleus app now serves Pied Piper as", true],
+    ["the launch that we planned", true],
+    ["the review of the whole budget before summer", true],
+  ])("tells a clause from a detail: %j is a clause: %s", (text, clause) => {
+    expect(isClause(text)).toBe(clause);
+  });
+
+  it("offers the names pass every name the passages hold, and nothing else", () => {
+    expect(
+      nameCandidates([
+        "Hooli's Nucleus app now serves Pied Piper, and Bank of America pays £18,400 for eBay (RoadRunner 3000).",
+        "the Initech deal",
+      ]).sort(),
+    ).toEqual(
+      [
+        "Hooli's", "Hooli", "Hooli's Nucleus", "Nucleus", "Pied", "Pied Piper", "Piper", "Bank", "Bank of America", "America",
+        "£18,400", "eBay", "RoadRunner", "RoadRunner 3000", "3000", "Initech",
+      ].sort(),
+    );
+  });
+
+  it("keeps the names pass to names, and a lone word such as \"The\" out of both passes", async () => {
+    const launch = [passage(0, "The launch: Contoso plans to ship Falcon Cloud in the autumn.")];
+    const answer = terms([0, "Contoso", "the company"], [0, "in the autumn", "later this year"], [0, "The", "a"]);
+    const { run, requests } = scriptedRunner([[PASS_A, answer], [PASS_B, answer]]);
+    expect(await findCompanyDetails(launch, { run }, 0)).toEqual([
+      { text: "Contoso", generic: "the company" },
+      { text: "in the autumn", generic: "later this year" },
+    ]);
+    expect(await findCompanyDetails(launch, { run }, 1)).toEqual([{ text: "Contoso", generic: "the company" }]);
+    const texts = requests.map((request) => JSON.parse(request.schema).properties.terms.items.properties.text);
+    expect(texts[0].enum).toBeUndefined();
+    expect(texts[1].enum.sort()).toEqual(["Contoso", "Falcon", "Falcon Cloud", "Cloud", "The"].sort());
+    // Passages without a name are not asked about at all in the names pass.
+    const plain = scriptedRunner([[PASS_B, answer]]);
+    expect(await findCompanyDetails([passage(0, "the team will meet on the roof.")], { run: plain.run }, 1)).toEqual([]);
+    expect(plain.requests).toHaveLength(0);
+  });
+
+  it("asks again when a clause is all the answer names, and leaves clauses out", async () => {
+    const launch = [passage(0, "Contoso plans to launch Falcon Cloud for Fabrikam in the autumn.")];
+    const clause = terms([0, "Contoso plans to launch Falcon Cloud for Fabrikam", "the company"]);
+    const { run, requests } = scriptedRunner([
+      [PASS_B, clause, terms([0, "Contoso", "the company"], [0, "Falcon Cloud", "the new product"]), clause],
+    ]);
+    expect(await findCompanyDetails(launch, { run }, 1)).toEqual([
+      { text: "Contoso", generic: "the company" },
+      { text: "Falcon Cloud", generic: "the new product" },
+    ]);
+    expect(requests[1].prompt).toContain(
+      'Last time these were whole clauses, not details: "Contoso plans to launch Falcon Cloud for Fabrikam". List only the names, figures, dates and places inside them, each on its own.',
+    );
+    // A clause beside the details inside it is simply left out; a clause in the second
+    // attempt too.
+    const beside = scriptedRunner([[PASS_B, terms([0, "Contoso plans to launch Falcon Cloud", "a plan"], [0, "Contoso", "the company"])]]);
+    expect(await findCompanyDetails(launch, { run: beside.run }, 1)).toEqual([{ text: "Contoso", generic: "the company" }]);
+    expect(beside.requests).toHaveLength(1);
+    const twice = scriptedRunner([[PASS_B, clause]]);
+    expect(await findCompanyDetails(launch, { run: twice.run }, 1)).toEqual([]);
+    expect(twice.requests).toHaveLength(2);
+  });
+
+  it.each([
     ["not JSON", ["nope", "{"], /^Couldn't find the company details: The model's answer was not valid JSON: .+\. Nothing was copied\.$/],
     ["without the list", ['{"terms":{}}', '{"found":[]}'], /^Couldn't find the company details: terms is not a list\. Nothing was copied\.$/],
     ["a missing detail, then no JSON", [terms([0, "Initech", "a rival"]), "{"], /not valid JSON/],
@@ -156,6 +243,15 @@ describe("findCompanyDetails", () => {
 });
 
 describe("the company step", () => {
+  it.each([
+    ["Acme will ship the RoadRunner 3000 sensor.", "Acme will ship the the product sensor.", "Acme will ship the product sensor."],
+    ["We signed a Globex deal.", "We signed a a large customer deal.", "We signed a large customer deal."],
+    ["The Falcon Cloud team met.", "The the new product team met.", "The new product team met."],
+    ["We met the the team.", "We met the the team at the company.", "We met the the team at the company."],
+  ])("keeps one article where a replacement doubled it: %j", (before, replaced, want) => {
+    expect(joinArticles(before, replaced)).toBe(want);
+  });
+
   function plan(): Part {
     return part([
       block("heading", ["Northwind Traders plan"], { level: 1 }),

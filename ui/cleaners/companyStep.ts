@@ -48,6 +48,20 @@ async function buildCompanyMap(run: CleaningRun): Promise<CompanyMap> {
   return map;
 }
 
+const DOUBLED_ARTICLE = /(?<!\p{L})(the|an?) (the|an?)(?= )/giu;
+
+/**
+ * "ship the the product": a replacement that brings its own article after the text's
+ * article keeps one, the replacement's, written as the text's was. Only articles the
+ * replacing doubled are joined.
+ */
+export function joinArticles(before: string, after: string): string {
+  if (new RegExp(DOUBLED_ARTICLE.source, "iu").test(before)) return after;
+  return after.replace(DOUBLED_ARTICLE, (_, first: string, second: string) =>
+    /^\p{Lu}/u.test(first) ? second[0].toUpperCase() + second.slice(1) : second.toLowerCase(),
+  );
+}
+
 async function makeGeneric(run: CleaningRun): Promise<void> {
   run.progress.setCleaner("company");
   run.progress.report();
@@ -58,7 +72,7 @@ async function makeGeneric(run: CleaningRun): Promise<void> {
     // Addresses and links go first: a name inside one would otherwise be replaced word
     // by word and leave a broken address that no longer reads as one.
     const masked = maskCompanyLinks(before, keys);
-    passage.current = keepCapital(before, replaceTerms(masked, map));
+    passage.current = keepCapital(before, joinArticles(before, replaceTerms(masked, map)));
   }
   run.banned = keys;
   run.report.terms = map.size;

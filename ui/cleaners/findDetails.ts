@@ -3,7 +3,7 @@
 // more, with a note saying which values were not there.
 import type { CleanerId } from "../shared/types";
 import { CleanerError } from "./errors";
-import { FINDER_SYSTEM_TEXT, finderPrompt, finderSchema, type Finder } from "./finders";
+import { inExample, FINDER_SYSTEM_TEXT, finderPrompt, finderSchema, type Finder } from "./finders";
 import { DATE_OF_BIRTH, type DetailKind } from "./kinds";
 import { locateInPassages } from "./locate";
 import { askModel, asRecord, parseJsonAnswer, type ModelAccess } from "./modelCall";
@@ -69,6 +69,9 @@ function readAnswer(text: string, finder: Finder, group: readonly LivePassage[])
     if (isPlaceholder(text)) continue;
     const at = text.trim() === "" ? null : locateInPassages(text, group);
     if (at === null) {
+      // A value of the worked example that the passages do not hold is the example
+      // given back, not a miscopied value: there is nothing of the passages to hide.
+      if (inExample(finder, text)) continue;
       missing.push(`"${text}" in [${String(item?.id ?? "")}]`);
     } else {
       located.push({ text: at, kind: item?.kind });
@@ -100,7 +103,7 @@ function readAnswer(text: string, finder: Finder, group: readonly LivePassage[])
  */
 export async function findDetails(group: readonly LivePassage[], finder: Finder, model: ModelAccess): Promise<FoundItem[]> {
   const lines = formatPassages(group);
-  const schema = finderSchema(finder, group.map((passage) => passage.id));
+  const schema = finderSchema(finder, group);
   let note = "";
   let reason = "";
   for (let attempt = 0; attempt < ATTEMPTS; attempt++) {

@@ -3,6 +3,7 @@
 import type { CleanerId } from "../shared/types";
 import type { UserTurn } from "../structuring/modelRequest";
 import { PERSONAL_KINDS, SECRET_KINDS, type DetailKind } from "./kinds";
+import type { LivePassage } from "./passages";
 
 export interface Finder {
   cleaner: CleanerId;
@@ -78,17 +79,38 @@ export function finderPrompt(finder: Finder, passageLines: string, note = ""): U
   return { instructions: instructions + "\n", user };
 }
 
-export function finderSchema(finder: Finder, ids: readonly number[]): object {
+/** The longest value a finding may have; plausibility refuses anything longer. */
+export const MAX_FOUND_CHARS = 300;
+
+/**
+ * Whether a finding stands in the finder's worked example (ignoring letter case): a model
+ * that names it, when the passages do not hold it, gave back the example.
+ */
+export function inExample(finder: Finder, text: string): boolean {
+  const needle = text.trim().toLowerCase();
+  return needle !== "" && finder.examplePassages.toLowerCase().includes(needle);
+}
+
+/**
+ * The answer schema, bounded by the group: no more findings than it has distinct words,
+ * and none longer than its longest passage (or than any value kept). Without these
+ * bounds a model that repeats one finding runs on until its token budget ends the
+ * answer as broken JSON.
+ */
+export function finderSchema(finder: Finder, group: readonly Pick<LivePassage, "id" | "current">[]): object {
+  const distinct = new Set(group.flatMap((passage) => passage.current.toLowerCase().split(/\s+/).filter((word) => word !== "")));
+  const longest = Math.max(2, ...group.map((passage) => passage.current.length));
   return {
     type: "object",
     properties: {
       found: {
         type: "array",
+        maxItems: Math.max(1, distinct.size),
         items: {
           type: "object",
           properties: {
-            id: { type: "integer", enum: [...ids] },
-            text: { type: "string" },
+            id: { type: "integer", enum: group.map((passage) => passage.id) },
+            text: { type: "string", minLength: 1, maxLength: Math.min(MAX_FOUND_CHARS, longest) },
             kind: { type: "string", enum: [...finder.kinds] },
           },
           required: ["id", "text", "kind"],

@@ -85,6 +85,15 @@ describe("checkRewrite", () => {
       COMPANY,
       ['It dropped or changed "Person A". Keep it exactly as written.'],
     ],
+    [
+      "a doubled word the original does not have",
+      "A company signed a large customer as its largest customer.",
+      "A company signed a large customer as its its largest customer.",
+      "paragraph",
+      COMPANY,
+      ['It repeats "its its". Write each word once.'],
+    ],
+    ["a doubled word the original has too", "We had had enough of it by noon.", "By noon we had had enough of it.", "paragraph", TONE, []],
     ["a blank whose label the text still says", "Reset the password to [password] today.", "Reset the password today, please.", "paragraph", COMPANY, []],
     [
       "a stock phrase",
@@ -103,13 +112,18 @@ describe("checkRewrite", () => {
       ['It still uses "leverage", which sounds machine-written. Say it in plain words.'],
     ],
     [
-      "an unchanged 6-word passage under tone",
-      "Fix this now or never bother me.",
-      "Fix this now, or never bother me!",
+      "an unchanged 6-word passage with a stock phrase under tone",
+      "Moreover, fix this now or never bother me.",
+      "Moreover fix this now, or never bother me!",
       "paragraph",
       TONE,
-      ["It came back unchanged. Rewrite it as a person would write it."],
+      [
+        "It came back unchanged. Rewrite it as a person would write it.",
+        'It still uses "moreover", which sounds machine-written. Say it in plain words.',
+      ],
     ],
+    // Nothing in it sounds machine-written: it may come back as the person wrote it.
+    ["an unchanged 6-word passage without a stock phrase under tone", "Fix this now or never bother me.", "Fix this now, or never bother me!", "paragraph", TONE, []],
     ["an unchanged 5-word label under tone", "Fix this now, nobody cares.", "Fix this now, nobody cares.", "paragraph", TONE, []],
     ["a stock phrase inside a longer word", "We use the cache.", "We use the cachedelve.", "paragraph", TONE, []],
     ["an unchanged 7-word passage under reword", "The team moved the launch to spring.", "The team moved the launch to spring.", "paragraph", REWORD, []],

@@ -151,6 +151,11 @@ function hasPhrase(text: string, phrase: string): boolean {
   return (PHRASE_PATTERNS.get(phrase) as RegExp).test(text);
 }
 
+/** A stock phrase or an en or em dash: the marks the tone cleaner takes out. */
+function hasMachineMarks(text: string): boolean {
+  return /[\u2013\u2014]/.test(text) || BANNED_PHRASES.some((phrase) => hasPhrase(text, phrase));
+}
+
 /** "[API key 2]" gives "api key". */
 function blankLabel(term: string): string | null {
   const match = /^\[([A-Za-z][A-Za-z ]*?)(?: [0-9]+)?\]$/.exec(term);
@@ -165,6 +170,20 @@ function withoutPlaceholders(text: string): string {
     copied = end;
   }
   return out + text.slice(copied);
+}
+
+const DOUBLED_WORD = /(?<![\p{L}\p{N}_])([\p{L}\p{N}_'\u2019-]+) \1(?![\p{L}\p{N}_])/giu;
+
+/**
+ * The first word the rewrite gives twice in a row ("its its") that the original never
+ * doubles: a slip of a small model, which garbles the sentence.
+ */
+export function newDoubledWord(original: string, rewrite: string): string | null {
+  const had = new Set([...original.matchAll(DOUBLED_WORD)].map((m) => m[1].toLowerCase()));
+  for (const match of rewrite.matchAll(DOUBLED_WORD)) {
+    if (!had.has(match[1].toLowerCase())) return match[0];
+  }
+  return null;
 }
 
 /** The run of words that shows a rewrite copied its instructions rather than the passage. */
@@ -227,8 +246,16 @@ export function checkRewrite(
     notes.push(`It dropped or changed "${term}". Keep it exactly as written.`);
   }
 
-  // A passage longer than a short heading or label is to be rewritten, not sent back.
-  if (options.tone && d >= 6 && comparisonWords(rewrite).join(" ") === comparisonWords(original).join(" ")) {
+  // A passage longer than a short heading or label that shows what machine-written text
+  // has (a stock phrase, a long dash) is to be rewritten, not sent back. One without
+  // them may come back as it is: there is nothing to take out, and refusing it would end
+  // the run on a passage a person wrote.
+  if (
+    options.tone &&
+    d >= 6 &&
+    hasMachineMarks(original) &&
+    comparisonWords(rewrite).join(" ") === comparisonWords(original).join(" ")
+  ) {
     notes.push("It came back unchanged. Rewrite it as a person would write it.");
   }
 
@@ -258,5 +285,8 @@ export function checkRewrite(
     const back = options.banned.find((detail) => plain.includes(detail.toLowerCase()));
     if (back !== undefined) notes.push(`It still says "${back}". Use a generic description instead.`);
   }
+
+  const doubled = newDoubledWord(original, rewrite);
+  if (doubled !== null) notes.push(`It repeats "${doubled}". Write each word once.`);
   return notes;
 }

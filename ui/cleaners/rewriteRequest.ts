@@ -24,6 +24,26 @@ export const REWRITE_INSTRUCTIONS = {
     "Reword it: change at least one word in five (aim for a quarter of the words) using synonyms, a different order of clauses and a different sentence structure, while keeping the meaning.",
 } as const;
 
+/**
+ * A worked example for the cleaners that change the wording: without one a small model
+ * sends the passage back unchanged, which the checks refuse, at every temperature.
+ */
+export const REWRITE_EXAMPLES = {
+  tone: [
+    "[0] Moreover, the new rota \u2014 which starts on Monday \u2014 is a game-changer for the whole team.",
+    '{"passages":[{"id":0,"text":"The new rota starts on Monday, and it\'ll make a real difference to the team."}]}',
+  ],
+  reword: [
+    "[0] The delivery was late again because the van broke down on the motorway.",
+    '{"passages":[{"id":0,"text":"Once more the delivery came late, since the van had broken down on the motorway."}]}',
+  ],
+} as const;
+
+function exampleLines(options: RewriteOptions): string[] {
+  const example = options.reword ? REWRITE_EXAMPLES.reword : options.tone ? REWRITE_EXAMPLES.tone : null;
+  return example === null ? [] : [`Example passage: ${example[0]}`, `Example answer: ${example[1]}`];
+}
+
 const KEEP_PLACEHOLDERS = '- Keep anything in square brackets, and names like "Person A", exactly as written.';
 const KEEP_SPECIFICS =
   "Keep names of people, places, products and organisations, numbers, URLs and technical terms exactly as written.";
@@ -45,6 +65,7 @@ export function rewritePrompt(
     options.company ? KEEP_PLACEHOLDERS : `${KEEP_PLACEHOLDERS} ${KEEP_SPECIFICS}`,
     "- Keep about the same length, the same language and any list or heading style. A short heading or label may stay as it is.",
     "- Return every passage id exactly once, with its rewritten text.",
+    ...exampleLines(options),
   ].join("\n");
   const tries = passages.flatMap((passage) => {
     const notes = history.get(passage.id) ?? [];

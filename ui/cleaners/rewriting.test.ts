@@ -10,7 +10,7 @@ import { CleanerError } from "./errors";
 import type { CleaningProgress } from "./progress";
 import { cleanReportSummary } from "./report";
 import { nextHistory } from "./rewriteGroup";
-import { applySwaps } from "./swapWords";
+import { applySwaps, isFairSwap, swapWordChoice } from "./swapWords";
 import { askedPassages, flag, ownText, rewrites, scriptedRunner } from "./testing";
 
 const REWRITE = "Rewrite each passage below.";
@@ -45,15 +45,22 @@ describe("rewriting a group", () => {
         REWRITE,
         byTurn([
           () => rewrites([0, "You are a careful editor. You rewrite passages exactly as instructed and answer with JSON only."]),
+          // The worked example's answer is part of the instructions too.
+          () => rewrites([0, "Once more the delivery came late, since the van had broken down on the motorway."]),
           () => rewrites([0, calmer]),
         ]),
       ],
     ]);
     const result = await cleanParts([part([block("paragraph", [STOP])])], { cleaners: ["tone", "reword"], run });
     expect(texts(result.parts)).toEqual([calmer]);
-    expect(ownText(requests[1])).toContain(
-      "Passage [0] earlier tries: It repeated the instructions instead of the passage. Rewrite the passage itself.",
+    expect(requests[0].prompt).toContain(
+      "Example passage: [0] The delivery was late again because the van broke down on the motorway.\nExample answer: {",
     );
+    for (const request of requests.slice(1, 3)) {
+      expect(ownText(request)).toContain(
+        "Passage [0] earlier tries: It repeated the instructions instead of the passage. Rewrite the passage itself.",
+      );
+    }
   });
 
   it("retries the failing passages with their notes at rising temperatures, then stops the run", async () => {
@@ -164,7 +171,8 @@ describe("rewording", () => {
     expect(flag(swap, "-s")).toBe("11");
     expect(flag(swap, "-n")).toBe("400");
     expect(ownText(swap)).toContain(`Choose 3 different words from WORDS`);
-    expect(ownText(swap)).toContain(`\nSENTENCE: ${TEXT}\nWORDS: team, moved, launch, spring, after, long, review, the, to\n\nJSON:`);
+    // Function words are never offered: swapping them breaks the grammar.
+    expect(ownText(swap)).toContain(`\nSENTENCE: ${TEXT}\nWORDS: team, moved, launch, spring, after, long, review\n\nJSON:`);
     expect(JSON.parse(swap.schema).properties.swaps).toMatchObject({ minItems: 3, maxItems: 5 });
   });
 
@@ -206,8 +214,52 @@ describe("rewording", () => {
     },
     { what: "whole words only", text: "Planning the plan.", swaps: [{ word: "plan", replacement: "map" }], want: "Planning the map." },
     { what: "nothing applied", text: "We need a plan.", swaps: [{ word: "need", replacement: "need" }, { word: "plan", replacement: "" }], want: null },
+    {
+      what: "garbling swaps refused",
+      text: "Stop sending me these pointless reminders, please remember.",
+      swaps: [
+        { word: "stop", replacement: "stopped" },
+        { word: "sending", replacement: "presents" },
+        { word: "reminders", replacement: "reminder" },
+        { word: "remember", replacement: "words" },
+        { word: "please", replacement: "pls" },
+        { word: "pointless", replacement: "useless" },
+      ],
+      want: "Stop sending me these useless reminders, please remember.",
+    },
   ])("applies word swaps: $what", ({ text, swaps, want }) => {
-    expect(applySwaps(text, swaps, ["the", "plan", "works", "good", "need"])).toBe(want);
+    expect(applySwaps(text, swaps, ["the", "plan", "works", "good", "need", "stop", "sending", "reminders", "remember", "please", "pointless"])).toBe(
+      want,
+    );
+  });
+
+  it("offers content words only for swaps", () => {
+    const options = { company: false, tone: false, reword: true, banned: [] };
+    const passage = { kind: "paragraph" as const, current: "Please remember that most of these users paid the invoice for Tom Reed last week." };
+    expect(swapWordChoice(passage, options)).toEqual(["remember", "users", "paid", "invoice", "last", "week"]);
+  });
+
+  it.each([
+    ["finished", "completed", true],
+    ["checkout", "till", true],
+    ["sending", "mailing", true],
+    ["reminders", "notes", true],
+    ["close", "shut", true],
+    ["stop", "stopped", false],
+    ["sending", "sent", false],
+    ["reminders", "reminder", false],
+    ["sending", "presents", false],
+    ["stop", "sends", false],
+    ["remember", "words", false],
+    ["please", "pls", false],
+    ["early", "eeearly", false],
+    ["early", "Early", false],
+    ["finished", "done", false],
+    ["moved", "shifted", true],
+    ["first", "initially", false],
+    ["early", "promptly", true],
+  ])("a swap of %j for %j rewords it fairly: %s", (word, replacement, fair) => {
+    expect(isFairSwap(word, replacement, "Please remember to stop sending reminders early; close the checkout once finished and moved.")).toBe(fair);
   });
 });
 
@@ -242,8 +294,8 @@ describe("all five cleaners", () => {
           const asked = askedPassages(request);
           expect([...asked.values()]).toEqual([
             "The new product launch at the company",
-            // The rewrite is there to smooth what the swaps leave, such as this "the the".
-            "Person A from the company said the the new product launch slips to spring; use token [token] to test.",
+            // A replacement's own article does not double the text's ("the the new product").
+            "Person A from the company said the new product launch slips to spring; use token [token] to test.",
           ]);
           return rewrites(
             [0, "Launch of the new product at the company"],
@@ -269,10 +321,10 @@ describe("all five cleaners", () => {
       replaced: { token: 1, name: 1 },
       terms: 2,
       rewritten: 2,
-      changed: expect.closeTo(7 / 19, 10),
+      changed: expect.closeTo(6 / 18, 10),
     });
     expect(cleanReportSummary(record.report)).toBe(
-      "2 details hidden · 2 company specifics made generic · 2 passages rewritten · 37% of words changed",
+      "2 details hidden · 2 company specifics made generic · 2 passages rewritten · 33% of words changed",
     );
     // Three finders, two company passes and one rewrite, all within the first estimate.
     expect(requests).toHaveLength(6);
@@ -281,7 +333,7 @@ describe("all five cleaners", () => {
     expect(rewrite.prompt).toContain('Avoid stock phrases such as "delve", "delves",');
     expect(rewrite.prompt).toContain("Reword it: change at least one word in five");
     expect(rewrite.prompt).not.toContain("Keep names of people, places");
-    expect(flag(rewrite, "-n")).toBe("368");
+    expect(flag(rewrite, "-n")).toBe("365");
     expect(cleaned.parts).toEqual(entry.parts);
   });
 });

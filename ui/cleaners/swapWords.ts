@@ -15,6 +15,19 @@ const ESCAPE = /[.*+?^${}()|[\]\\]/g;
 const ONE_WORD = /^[\p{L}'\u2019-]+$/u;
 const DOUBLED = /(?<![\p{L}\p{N}_])([\p{L}\p{N}_'\u2019-]+) \1(?![\p{L}\p{N}_])/giu;
 
+// Function words: swapping one for another ("these" for "that", "I" for "me") breaks the
+// sentence's grammar rather than rewording it, and a quantifier for another ("some" for
+// "most") changes a fact, so swaps keep to content words.
+const FUNCTION_WORDS = new Set(
+  (
+    "a an the this that these those my your his her its our their me him us them i you he she it we they " +
+    "and or but nor so yet if as at by for from in into of off on onto out over to up with without about " +
+    "is are was were be been being am do does did has have had will would shall should can could may might must " +
+    "not no than then there here what which who whom whose when where why how all any each some such very just " +
+    "most many few more less several every other both either neither please"
+  ).split(" "),
+);
+
 /** Words of phrasal pairs such as "takes over" or "sign-off": swapping either breaks the phrase. */
 function phrasalWords(text: string): Set<string> {
   const words = new Set<string>();
@@ -37,7 +50,9 @@ export function swapsWanted(text: string): number {
 /** The words a swap may touch, or null when there are too few for the swaps wanted. */
 export function swapWordChoice(passage: Pick<LivePassage, "current" | "kind">, options: RewriteOptions): string[] | null {
   const excluded = phrasalWords(passage.current);
-  const candidates = swapCandidates(passage.current, passage.kind, !options.company).filter((word) => !excluded.has(word));
+  const candidates = swapCandidates(passage.current, passage.kind, !options.company).filter(
+    (word) => !excluded.has(word) && !FUNCTION_WORDS.has(word),
+  );
   return candidates.length < swapsWanted(passage.current) ? null : candidates;
 }
 
@@ -78,11 +93,54 @@ export function swapSchema(n: number, candidates: readonly string[]): object {
   };
 }
 
+/** Words of the swap request's own instructions, which a model sometimes gives back as a replacement. */
+const PROMPT_WORDS = new Set(
+  (swapPrompt("", 0, []).user.toLowerCase().match(/\p{L}+/gu) ?? []).filter((word) => word.length >= 4),
+);
+
+const commonPrefix = (a: string, b: string): number => {
+  let i = 0;
+  while (i < a.length && i < b.length && a[i] === b[i]) i++;
+  return i;
+};
+
+/** "-ing", a past "-ed" and a plural or third-person "-s": a swap keeps the word's form. */
+const endsIng = (word: string): boolean => word.length >= 5 && word.endsWith("ing");
+const endsEd = (word: string): boolean => word.length >= 5 && word.endsWith("ed");
+const endsS = (word: string): boolean => word.length >= 3 && /[^siu']s$/.test(word);
+
+const LATIN_LETTERS = /^[a-z'\u2019-]+$/;
+const LATIN_VOWEL = /[aeiouy]/;
+
+/**
+ * Whether a one-word replacement rewords the word: not the same word in another form
+ * ("stop" and "stopped", "reminders" and "reminder"), the same form ("sending" not for
+ * "presents", "remember" not for "recalls", "finished" not for "done"), not a word of the request's instructions
+ * that the text lacks, and shaped like a word (a Latin-letter word has a vowel and no
+ * letter three times running).
+ */
+export function isFairSwap(word: string, replacement: string, text: string): boolean {
+  const from = word.toLowerCase();
+  const to = replacement.toLowerCase();
+  if (from === to) return false;
+  const shorter = Math.min(from.length, to.length);
+  if (commonPrefix(from, to) >= Math.max(3, shorter - 2)) return false;
+  if (endsIng(from) !== endsIng(to) || endsS(from) !== endsS(to)) return false;
+  // An irregular past for a regular one is fine in principle, but "done" for "finished"
+  // is the usual slip: a past in "-ed" keeps one.
+  if (endsEd(from) && !endsEd(to)) return false;
+  // "the initially test": an adverb in "-ly" for a word that is not one.
+  if (to.endsWith("ly") && !from.endsWith("ly")) return false;
+  if (PROMPT_WORDS.has(to) && !text.toLowerCase().split(/[^\p{L}]+/u).includes(to)) return false;
+  if (/(\p{L})\1\1/u.test(to)) return false;
+  return !LATIN_LETTERS.test(to) || LATIN_VOWEL.test(to);
+}
+
 /**
  * Applies the swaps in order to the first whole-word occurrence of each word. A swap is
  * skipped when its word was already swapped or is not a candidate, when its replacement
- * is not one word or is the same word, or when it would double a word; null when none
- * was made.
+ * is not one word or does not reword it fairly (`isFairSwap`), or when it would double
+ * a word; null when none was made.
  */
 export function applySwaps(text: string, swaps: readonly unknown[], candidates: readonly string[]): string | null {
   const done = new Set<string>();
@@ -93,7 +151,7 @@ export function applySwaps(text: string, swaps: readonly unknown[], candidates: 
     const word = swap?.word;
     if (typeof word !== "string" || done.has(word) || !candidates.includes(word)) continue;
     const replacement = typeof swap?.replacement === "string" ? swap.replacement.replace(/\s+/g, " ").trim() : "";
-    if (!ONE_WORD.test(replacement) || replacement.toLowerCase() === word.toLowerCase()) continue;
+    if (!ONE_WORD.test(replacement) || !isFairSwap(word, replacement, text)) continue;
     const pattern = new RegExp(`(?<![\\p{L}\\p{N}_])${word.replace(ESCAPE, "\\$&")}(?![\\p{L}\\p{N}_])`, "iu");
     const match = pattern.exec(current);
     if (!match) continue;
