@@ -1,7 +1,8 @@
 // Checked decoding in the real llama-completion on the tiny random-weights model: whatever the
-// draft (the true answer, pieces of it, changed copies, noise, nothing), the program's answer
-// is the one plain greedy decoding gives, with a schema, without one and from a saved prefix
-// state; and the host's run with a draft reaches the program with the draft's file.
+// draft (the true answer, pieces of it, changed copies, noise, nothing), the program's output
+// is byte for byte the one plain greedy decoding gives, with a schema, without one and from a
+// saved prefix state; and the host's run with a draft reaches the program with the draft's
+// file.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -41,8 +42,8 @@ constexpr const char* kSchema = R"({
   "additionalProperties": false
 })";
 
-// The answer without the end-of-generation marker and what follows it: the program writes
-// them through a logger that now and then loses them as it exits.
+// The answer alone, for drafts made from it: without the end-of-generation marker and the
+// blank lines after it.
 std::string answerOf(std::string output) {
     if (const auto end = output.rfind("[end of text]"); end != std::string::npos) {
         output.erase(end);
@@ -132,6 +133,7 @@ class CheckedDecodingTest : public ::testing::Test {
     }
 
     struct Run {
+        std::string out;  // standard output, all of it
         std::string answer;
         std::string err;
     };
@@ -154,7 +156,7 @@ class CheckedDecodingTest : public ::testing::Test {
             program_, args, std::chrono::steady_clock::now() + 120s, program_.parent_path());
         EXPECT_EQ(ran.kind, ProcessResult::Kind::Exited) << ran.error;
         EXPECT_EQ(ran.exitCode, 0) << lastLine(ran.err);
-        return {answerOf(ran.out), ran.err};
+        return {ran.out, answerOf(ran.out), ran.err};
     }
 
     // Every draft gives the plain answer; the true answer as its draft is mostly accepted.
@@ -165,8 +167,9 @@ class CheckedDecodingTest : public ::testing::Test {
         EXPECT_EQ(countsOf(plain.err).drafted, -1) << "plain decoding counts no drafts";
         for (const std::string& draft : draftsFor(plain.answer, seed)) {
             const Run checked = run(withSchema, draft, more);
-            // On a difference, the program's near ties (logged on standard error) tell why.
-            EXPECT_EQ(checked.answer, plain.answer)
+            // Byte for byte, end marker included. On a difference, the program's near ties
+            // (logged on standard error) tell why.
+            EXPECT_EQ(checked.out, plain.out)
                 << "draft: " << ::testing::PrintToString(draft) << "\n"
                 << checked.err;
             const Counts counts = countsOf(checked.err);
@@ -245,7 +248,7 @@ TEST_F(CheckedDecodingTest, TheRunnersDraftReachesTheProgram) {
         runner.run(LlamaRequest{prompt, kSchema, args, std::nullopt, answerOf(plain.value())});
     ASSERT_TRUE(checked) << checked.error();
 
-    EXPECT_EQ(answerOf(checked.value()), answerOf(plain.value()));
+    EXPECT_EQ(checked.value(), plain.value());
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path() / "llama"));
 }
 
