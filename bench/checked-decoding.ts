@@ -33,6 +33,8 @@ interface Measured {
   smallestGap: string | null;
   wall: number;
   output: string;
+  /** The program's "near tie" lines: where batch and single-token evaluation could part. */
+  nearTieLines: string[];
 }
 
 const [corpus, modelPath, work, outPath, ...named] = process.argv.slice(2).filter((a) => a !== "--");
@@ -66,6 +68,7 @@ function measured(ran: { out: string; err: string; wall: number }): Measured {
     smallestGap: checked ? checked[4].trim() : null,
     wall: ran.wall,
     output: ran.out,
+    nearTieLines: ran.err.split("\n").filter((line) => line.includes("checked decoding: near tie")),
   };
 }
 
@@ -108,6 +111,7 @@ for (const truth of cases) {
     own: { ...own, output: undefined },
     plainOutput: plain.output,
     checkedOutput: plain.output === checked.output ? undefined : checked.output,
+    ownOutput: plain.output === own.output ? undefined : own.output,
   };
   results.push(result);
   const ratio = plain.answerMs && checked.answerMs ? (checked.answerMs / plain.answerMs).toFixed(2) : "?";
@@ -116,7 +120,11 @@ for (const truth of cases) {
     `${truth.name} (${lines.length} lines): answer ${plain.answerTokens} tokens; plain ${(plain.answerMs ?? 0) / 1000} s, checked ${(checked.answerMs ?? 0) / 1000} s (x${ratio}); ` +
       `drafted ${checked.drafted}, accepted ${checked.accepted}; near ties ${checked.nearTies} (smallest ${checked.smallestGap}); ` +
       `${result.identical ? "identical" : "DIFFERENT"}${result.draftIsAnswer ? "; the draft was the answer" : ""}; ` +
-      `own answer as draft ${(own.answerMs ?? 0) / 1000} s (x${ownRatio}), accepted ${own.accepted}, ${result.ownIdentical ? "identical" : "DIFFERENT"}\n`,
+      `own answer as draft ${(own.answerMs ?? 0) / 1000} s (x${ownRatio}), accepted ${own.accepted}, ${result.ownIdentical ? "identical" : "DIFFERENT"}\n` +
+      [plain.output === checked.output ? null : checked, result.ownIdentical ? null : own]
+        .filter((r) => r !== null)
+        .map((r) => `  plain:   ${JSON.stringify(plain.output)}\n  checked: ${JSON.stringify(r.output)}\n${r.nearTieLines.map((l) => `  ${l}\n`).join("")}`)
+        .join(""),
   );
 }
 writeFileSync(outPath, JSON.stringify({ model: modelPath.split("/").pop(), cpus, threads, results }, null, 1));
