@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Capture speed with real model weights: for every screen of the block corpus, today's
+# path (recognition, then the model's answer with plain decoding, validated, rendered and
+# copied) against the checked one (recognition, the layout draft copied at once, then the
+# model's answer checked against the draft), and plain `tesseract` (eng, one thread) on
+# the same picture as the floor a plain-text tool pays. bench/capture-speed.ts times the
+# product's own steps in the order the overlay runs them; its header says what is timed.
+# Prints a table per screen, the differences between checked and plain answers, medians,
+# and last the line
+#   ratios: first_copy_vs_tesseract=A answer_vs_today=B checked_vs_today=C identical=D
+#
+# Usage: bench/capture-speed.sh MODEL.gguf [NAME]
+# Environment:
+#   CPU_PAIRS     CPU sets, one shard of the screens each, every run pinned to its set
+#                 (default "0,1"); the model runs with two threads
+#   TODAY_BIN     the inference program of today's path (default build/llama-completion)
+#   CHECKED_BIN   the program of the checked path (default build/llama-completion when it
+#                 takes DRAFT_FLAG; "none": no checked runs)
+#   DRAFT_FLAG    the option that names a draft file (default --draft-file)
+#   REPEATS       recognition and tesseract runs per screen, the median kept (default 3)
+#   VELLUMKITE_BENCH_CACHE  model answers, timings and prefix states (default
+#                 ~/.cache/vellumkite-bench): a rerun only runs what changed
+#   REPORT_TAG    the reports' folder under CACHE/speed/reports (default "latest")
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+corpus=$root/tests/fixtures/block-corpus
+cache=${VELLUMKITE_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumkite-bench}
+pairs=(${CPU_PAIRS:-0,1})
+[ $# -ge 1 ] || { echo "usage: $0 MODEL.gguf [NAME]" >&2; exit 2; }
+model=$(realpath "$1")
+name=${2:-$(basename "$model" .gguf)}
+[ -f "$model" ] || { echo "capture-speed: no model file $model" >&2; exit 1; }
+[ -x "$build/vellumkite" ] || { echo "capture-speed: build first (make build)" >&2; exit 1; }
+command -v tesseract >/dev/null || { echo "capture-speed: tesseract is missing" >&2; exit 1; }
+cmake --build "$build" --target bench_capture_ocr >/dev/null
+today=$(realpath "${TODAY_BIN:-$build/llama-completion}")
+flag=${DRAFT_FLAG:---draft-file}
+checked=${CHECKED_BIN:-}
+if [ -z "$checked" ]; then
+  if "$build/llama-completion" --help 2>&1 | grep -q -- "$flag"; then checked=$build/llama-completion; else
+    echo "capture-speed: $build/llama-completion takes no $flag: checked runs are left out" >&2
+    checked=none
+  fi
+fi
+[ "$checked" = none ] && checked= || checked=$(realpath "$checked")
+tag=${REPORT_TAG:-latest}
+reports_dir=$cache/speed/reports/$tag
+mkdir -p "$reports_dir"
+
+started=$(date +%s)
+reports=()
+for ((shard = 0; shard < ${#pairs[@]}; shard++)); do
+  report=$reports_dir/$name-$shard.json
+  reports+=("$report")
+  (cd "$root/ui" && TODAY_BIN=$today CHECKED_BIN=$checked DRAFT_FLAG=$flag THREADS=2 \
+    OCR_TIMER=$build/bench_capture_ocr SHARD=$shard/${#pairs[@]} \
+    taskset -c "${pairs[$shard]}" npx vite-node ../bench/capture-speed.ts -- \
+    "$corpus" "$model" "$name" "$cache" "$report" 2> >(tee "$reports_dir/$name-$shard.log" >&2)) &
+done
+wait
+echo "full run: $(($(date +%s) - started)) s wall on ${#pairs[@]} CPU pairs (${pairs[*]})" >&2
+python3 "$root/bench/capture_speed_summary.py" "${reports[@]}"

@@ -1,0 +1,227 @@
+// One capture's road from drag release to the clipboard, timed step by step in the order
+// the overlay runs them, for each screen of the block corpus: the host's recognition of
+// the region (bench_capture_ocr: the picture in memory, recognised on a worker thread, as
+// the capture command does it), then the page's own modules on the recognised lines, on
+// real SQLite (sql.js with the host's migrations) and a clipboard that notes when it is
+// written. Two paths:
+//   today:   recognition, the model's answer with plain decoding, validated, saved,
+//            rendered in the default format and copied;
+//   checked: recognition, the layout draft saved, rendered and copied at once, then the
+//            model's answer to the same request checked against the draft (temperature-0
+//            requests only; a warmer retry samples plainly) and validated.
+// Model runs come from bench/timedLlama.ts (cached per model, program and request; their
+// timings replayed from the cache). Also plain `tesseract` (eng, one thread) on the same
+// picture. Writes one record per screen to OUT.json; bench/capture-speed.sh is the way in.
+//
+// Run from the ui folder:
+//   npx vite-node ../bench/capture-speed.ts -- CORPUS MODEL.gguf NAME CACHE OUT.json
+// Environment: TODAY_BIN and CHECKED_BIN (the inference programs; CHECKED_BIN empty: no
+// checked runs), DRAFT_FLAG (the checked program's draft-file option), THREADS (2),
+// SHARD "i/n", OCR_TIMER (the bench_capture_ocr program), REPEATS (recognition and
+// tesseract runs per screen, the median kept; 3).
+import { spawnSync } from "node:child_process";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { ClipboardWriter } from "../ui/render/copyCaptures";
+import { copyCaptures } from "../ui/render/copyCaptures";
+import type { OcrLine, Part } from "../ui/shared/types";
+import { makePart } from "../ui/structuring/counts";
+import { toInputLines } from "../ui/structuring/inputLines";
+import { layoutDraft } from "../ui/structuring/layoutDraft";
+import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelRequest";
+import { structureCapture } from "../ui/structuring/structureLines";
+import { getCapture, saveCapture } from "../ui/store/captures";
+import type { Database } from "../ui/store/database";
+import { openTestDatabase } from "../ui/store/testDatabase";
+import { TimedLlama, type TimedRun } from "./timedLlama";
+
+const [corpus, modelPath, modelName, cacheRoot, outPath] = process.argv.slice(2).filter((a) => a !== "--");
+if (!outPath) throw new Error("usage: capture-speed.ts CORPUS MODEL.gguf NAME CACHE OUT.json");
+const [shardIndex, shardCount] = (process.env.SHARD ?? "0/1").split("/").map(Number);
+const repeats = Number(process.env.REPEATS ?? "3");
+const threads = process.env.THREADS ?? "2";
+const ocrTimer = process.env.OCR_TIMER ?? "bench_capture_ocr";
+const today = new TimedLlama({ program: process.env.TODAY_BIN ?? "llama-completion", modelPath, modelName, cacheRoot, threads });
+const checkedBin = process.env.CHECKED_BIN ?? "";
+const checked = checkedBin
+  ? new TimedLlama({ program: checkedBin, modelPath, modelName, cacheRoot, threads, draftFlag: process.env.DRAFT_FLAG ?? "--draft-file" })
+  : null;
+const FORMAT = "plain"; // the default format
+const MODEL = { id: modelName, version: "bench" };
+
+function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor((sorted.length - 1) / 2)];
+}
+
+const seconds = (since: number) => (performance.now() - since) / 1000;
+
+/** Notes when the first write reaches the clipboard, and what it held. */
+function noteClipboard(): ClipboardWriter & { writtenAt: number | null; text: string | null } {
+  const clipboard = {
+    writtenAt: null as number | null,
+    text: null as string | null,
+    writeText: async (text: string) => {
+      clipboard.writtenAt ??= performance.now();
+      clipboard.text ??= text;
+    },
+    writeHtml: async (_html: string, text: string) => {
+      clipboard.writtenAt ??= performance.now();
+      clipboard.text ??= text;
+    },
+  };
+  return clipboard;
+}
+
+/**
+ * Saves the part as a new entry, reads it back and copies it, as the overlay does. The
+ * page opens its database before recognition starts, so opening it is not timed.
+ */
+async function saveAndCopy(db: Database, part: Part, clipboard: ClipboardWriter): Promise<void> {
+  const id = await saveCapture(db, [part], FORMAT);
+  const saved = await getCapture(db, id);
+  if (!saved) throw new Error("the saved entry is gone");
+  const copy = await copyCaptures([saved], FORMAT, "cleaned", clipboard);
+  if (!copy.copied) throw new Error(copy.message);
+}
+
+interface Attempt {
+  temperature: string;
+  drafted: boolean;
+  run: TimedRun;
+}
+
+/** The product's runner over one program; the time spent inside runs is kept apart. */
+function runnerFor(llama: TimedLlama, attempts: Attempt[], inRuns: { seconds: number }, draft?: string) {
+  return async (request: ModelRequest): Promise<string> => {
+    const temperature = request.args[request.args.indexOf("--temp") + 1];
+    const withDraft = draft !== undefined && Number(temperature) === 0 ? draft : undefined;
+    const started = performance.now();
+    if (!llama.cached(request, withDraft)) process.stderr.write(`  running the model (${withDraft === undefined ? "plain" : "checked"}, temp ${temperature})\n`);
+    const run = await llama.run(request, withDraft);
+    inRuns.seconds += seconds(started);
+    attempts.push({ temperature, drafted: withDraft !== undefined, run });
+    if (run.exitCode !== 0) throw new Error(`the inference program exited with ${run.exitCode}: ${run.log.slice(-500)}`);
+    return run.output;
+  };
+}
+
+function tesseractSeconds(png: string): number {
+  const times: number[] = [];
+  for (let i = 0; i < repeats; i++) {
+    const started = performance.now();
+    const ran = spawnSync("tesseract", [png, "stdout", "-l", "eng"], { env: { ...process.env, OMP_THREAD_LIMIT: "1" }, encoding: "utf8" });
+    times.push(seconds(started));
+    if (ran.status !== 0) throw new Error(`tesseract failed on ${png}: ${ran.stderr}`);
+  }
+  return median(times);
+}
+
+function recognise(png: string): { seconds: number; lines: OcrLine[] } {
+  const ran = spawnSync(ocrTimer, [String(repeats), png], { encoding: "utf8", maxBuffer: 64 * 1024 * 1024 });
+  if (ran.status !== 0) throw new Error(`recognition failed on ${png}: ${ran.stderr}`);
+  const parsed = JSON.parse(ran.stdout) as { seconds: number[]; result: { lines: OcrLine[] } };
+  return { seconds: median(parsed.seconds), lines: parsed.result.lines };
+}
+
+const sum = (attempts: readonly Attempt[], pick: (run: TimedRun) => number) => attempts.reduce((total, a) => total + pick(a.run), 0);
+/** A run's answer phase: from its first answer byte to its end. */
+const answerPhase = (run: TimedRun) => run.wall - (run.firstByte ?? run.wall);
+
+const names = readdirSync(corpus)
+  .filter((name) => name.endsWith(".blocks.json"))
+  .map((name) => name.slice(0, -".blocks.json".length))
+  .sort()
+  .filter((_, i) => i % shardCount === shardIndex);
+
+const results = [];
+for (const [index, name] of names.entries()) {
+  process.stderr.write(`${modelName} ${name} (${index + 1} of ${names.length} in this shard)\n`);
+  const png = join(corpus, `${name}.png`);
+  const recognised = recognise(png);
+  const tesseract = tesseractSeconds(png);
+  const lines = toInputLines(recognised.lines);
+  const record: Record<string, unknown> = { name, lines: lines.length, ocr: recognised.seconds, tesseract };
+
+  // Today: the model's answer before anything is copied.
+  const todayAttempts: Attempt[] = [];
+  const todayRuns = { seconds: 0 };
+  const todayClipboard = noteClipboard();
+  const [todayDb, draftDb] = await Promise.all([openTestDatabase(), openTestDatabase()]);
+  let started = performance.now();
+  let todayFailure: string | null = null;
+  try {
+    const part = await structureCapture(lines, "linux", MODEL, runnerFor(today, todayAttempts, todayRuns));
+    await saveAndCopy(todayDb, part, todayClipboard);
+  } catch (error) {
+    todayFailure = String((error as { cause?: unknown }).cause ?? error);
+  }
+  const todaySteps = seconds(started) - todayRuns.seconds;
+  const todayModel = sum(todayAttempts, (run) => run.wall);
+  record.today = {
+    failure: todayFailure,
+    steps: todaySteps,
+    attempts: todayAttempts.map((a) => ({ temperature: a.temperature, ...summary(a.run) })),
+    firstCopy: todayFailure ? null : recognised.seconds + todaySteps + todayModel,
+    answerPhase: sum(todayAttempts, answerPhase),
+    modelWall: todayModel,
+  };
+
+  // Checked: the draft copied at once, then the model's checked answer.
+  const draftClipboard = noteClipboard();
+  started = performance.now();
+  const draft = layoutDraft(lines);
+  const draftPart = makePart(draft.blocks, { capturedAt: new Date().toISOString(), os: "linux", modelId: "draft", modelVersion: "draft" });
+  await saveAndCopy(draftDb, draftPart, draftClipboard);
+  const draftSteps = (draftClipboard.writtenAt! - started) / 1000;
+  const firstCopy = recognised.seconds + draftSteps;
+  const checkedRecord: Record<string, unknown> = { draftSteps, firstCopy, splitLines: draft.splitLineIds.length };
+  if (checked) {
+    const attempts: Attempt[] = [];
+    const inRuns = { seconds: 0 };
+    let failure: string | null = null;
+    started = performance.now();
+    try {
+      await structureCapture(lines, "linux", MODEL, runnerFor(checked, attempts, inRuns, draft.answer));
+    } catch (error) {
+      failure = String((error as { cause?: unknown }).cause ?? error);
+    }
+    const steps = seconds(started) - inRuns.seconds;
+    const modelWall = sum(attempts, (run) => run.wall);
+    const plainFirst = todayAttempts[0]?.run;
+    const checkedFirst = attempts[0]?.run;
+    // The plain run's time to its first answer byte is its load and prompt; the checked
+    // run's answer phase is the rest of its run, whenever it prints its first byte.
+    const plainLead = plainFirst ? (plainFirst.firstByte ?? plainFirst.wall) : 0;
+    Object.assign(checkedRecord, {
+      failure,
+      steps,
+      attempts: attempts.map((a) => ({ temperature: a.temperature, drafted: a.drafted, ...summary(a.run) })),
+      answerPhase: attempts.reduce((total, a, i) => total + (i === 0 ? a.run.wall - plainLead : answerPhase(a.run)), 0),
+      ownAnswerPhase: sum(attempts, answerPhase),
+      modelWall,
+      toAnswer: failure ? null : firstCopy + steps + modelWall,
+      identical: plainFirst && checkedFirst ? stripEndOfText(plainFirst.output) === stripEndOfText(checkedFirst.output) : null,
+      plainAnswer: plainFirst ? stripEndOfText(plainFirst.output) : null,
+      checkedAnswer: checkedFirst ? stripEndOfText(checkedFirst.output) : null,
+      draftAnswer: draft.answer,
+    });
+  }
+  record.checked = checkedRecord;
+  results.push(record);
+  writeFileSync(outPath, JSON.stringify({ model: modelName, checkedProgram: Boolean(checked), results }, null, 1));
+}
+writeFileSync(outPath, JSON.stringify({ model: modelName, checkedProgram: Boolean(checked), results }, null, 1));
+
+function summary(run: TimedRun) {
+  return {
+    exitCode: run.exitCode,
+    wall: run.wall,
+    firstByte: run.firstByte,
+    promptTokens: run.promptTokens,
+    answerTokens: run.answerTokens,
+    reusedTokens: run.reusedTokens,
+    drafted: run.drafted,
+    accepted: run.accepted,
+  };
+}

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Summary of bench/capture-speed.ts reports (one per shard): a row per screen, every
+difference between the checked and the plain answer with where they part, the medians,
+and last the ratios line. Ratios are medians over screens of each screen's own ratio;
+identical is the fraction of screens whose checked answer is byte-identical to plain
+decoding's.
+
+Usage: capture_speed_summary.py REPORT.json [REPORT.json ...]
+"""
+import json
+import statistics
+import sys
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median_low(values) if values else None
+
+
+def fmt(value, digits=2):
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+
+def parting(plain, checked):
+    """The first byte where two answers differ, with a little of each around it."""
+    at = next((i for i, (x, y) in enumerate(zip(plain, checked)) if x != y), min(len(plain), len(checked)))
+    start = max(0, at - 30)
+    return at, plain[start:at + 30], checked[start:at + 30]
+
+
+def main(paths):
+    results = []
+    model = None
+    checked_program = False
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            report = json.load(f)
+        model = report["model"]
+        checked_program = checked_program or report["checkedProgram"]
+        results.extend(report["results"])
+    results.sort(key=lambda r: r["name"])
+
+    print(f"capture speed, {model}, {len(results)} screens; seconds; 'today' plain decoding, 'new' the draft first, then the checked answer")
+    header = ("screen", "lines", "tess", "ocr", "copy:today", "copy:new", "answer:today", "answer:new",
+              "to-answer:today", "to-answer:new", "tokens", "accepted", "same")
+    row = "{:<26}{:>6}{:>7}{:>7}{:>11}{:>9}{:>13}{:>11}{:>16}{:>14}{:>7}{:>9}{:>5}"
+    print(row.format(*header))
+    for r in results:
+        today, new = r["today"], r["checked"]
+        first = today["attempts"][0] if today["attempts"] else {}
+        checked_first = (new.get("attempts") or [{}])[0]
+        accepted = (f"{checked_first['accepted']}/{checked_first['drafted']}"
+                    if checked_first.get("accepted") is not None else "-")
+        same = {True: "yes", False: "NO", None: "-"}[new.get("identical")]
+        print(row.format(
+            r["name"][:26], r["lines"], fmt(r["tesseract"]), fmt(r["ocr"]), fmt(today["firstCopy"]),
+            fmt(new["firstCopy"]), fmt(today["answerPhase"]), fmt(new.get("answerPhase")),
+            fmt(today["firstCopy"]), fmt(new.get("toAnswer")), first.get("answerTokens") or "-",
+            accepted, same))
+        if today["failure"]:
+            print(f"  today's path failed: {today['failure']}")
+        if new.get("failure"):
+            print(f"  checked path failed: {new['failure']}")
+
+    differences = [r for r in results if r["checked"].get("identical") is False]
+    if differences:
+        print(f"\ndifferences from plain decoding: {len(differences)}")
+        for r in differences:
+            new = r["checked"]
+            at, plain, checked = parting(new["plainAnswer"], new["checkedAnswer"])
+            print(f"  {r['name']}: part at byte {at}\n    plain:   {plain!r}\n    checked: {checked!r}")
+            tie = new.get("tie")
+            if tie:
+                print(f"    at the parting: {tie}")
+            else:
+                print("    at the parting: no logit evidence recorded")
+
+    compared = [r for r in results if r["checked"].get("identical") is not None]
+    first_copy = median(ratio(r["checked"]["firstCopy"], r["tesseract"]) for r in results)
+    answer = median(ratio(r["checked"].get("answerPhase"), r["today"]["answerPhase"]) for r in results)
+    to_answer = median(ratio(r["checked"].get("toAnswer"), r["today"]["firstCopy"]) for r in results)
+    identical = (sum(1 for r in compared if r["checked"]["identical"]) / len(compared)) if compared else None
+
+    print("\nmedians (s): tesseract {} · recognition {} · first copy today {} / new {} · answer phase today {} / new {}"
+          " · to the answer today {} / new {}".format(
+              fmt(median(r["tesseract"] for r in results)), fmt(median(r["ocr"] for r in results)),
+              fmt(median(r["today"]["firstCopy"] for r in results)), fmt(median(r["checked"]["firstCopy"] for r in results)),
+              fmt(median(r["today"]["answerPhase"] for r in results)),
+              fmt(median(r["checked"].get("answerPhase") for r in results)),
+              fmt(median(r["today"]["firstCopy"] for r in results)),
+              fmt(median(r["checked"].get("toAnswer") for r in results))))
+    if not checked_program:
+        print("no checked runs: the inference program takes no draft file, so B, C and D are n/a")
+    na = lambda v, d=2: "n/a" if v is None else f"{v:.{d}f}"
+    print(f"ratios: first_copy_vs_tesseract={na(first_copy)} answer_vs_today={na(answer)} "
+          f"checked_vs_today={na(to_answer)} identical={na(identical)}")
+
+
+main(sys.argv[1:])
