@@ -45,6 +45,7 @@ if [ -z "$checked" ]; then
 fi
 [ "$checked" = none ] && checked= || checked=$(realpath "$checked")
 tag=${REPORT_TAG:-latest}
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 reports_dir=$cache/speed/reports/$tag
 mkdir -p "$reports_dir"
 
@@ -59,5 +60,40 @@ for ((shard = 0; shard < ${#pairs[@]}; shard++)); do
     "$corpus" "$model" "$name" "$cache" "$report" 2> >(tee "$reports_dir/$name-$shard.log" >&2)) &
 done
 wait
-echo "full run: $(($(date +%s) - started)) s wall on ${#pairs[@]} CPU pairs (${pairs[*]})" >&2
-python3 "$root/bench/capture_speed_summary.py" "${reports[@]}"
+echo "full run: $(($(date +%s) - started)) s wall on ${#pairs[@]} CPU pairs (${pairs[*]}); load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+# Each checked answer that differs from plain decoding: the model's scores at the parting,
+# from bench/logit_probe.cpp, built against the pinned source of the inference program.
+ties=$reports_dir/$name-ties.json
+echo '{}' >"$ties"
+differing=$(python3 -c '
+import json, sys
+for path in sys.argv[1:]:
+    for r in json.load(open(path))["results"]:
+        if r["checked"].get("identical") is False: print(r["name"])' "${reports[@]}")
+if [ -n "$differing" ]; then
+  source_dir=$cache/speed/llama-source
+  [ -f "$source_dir/include/llama.h" ] || "$root/scripts/build-llama-completion.sh" --source "$source_dir" >&2
+  g++ -std=c++20 -O2 -I"$source_dir/include" -I"$source_dir/common" -I"$source_dir/ggml/include" \
+    -I"$source_dir/vendor" "$root/bench/logit_probe.cpp" -o "$build/logit_probe" -L"$build" \
+    -l:libllama-common.so.0 -l:libllama.so.0 -l:libggml.so.0 -l:libggml-base.so.0 -Wl,-rpath,'$ORIGIN'
+  probe=$(mktemp -d)
+  trap 'rm -rf "$probe"' EXIT
+  for screen in $differing; do
+    echo "scores at the parting: $screen" >&2
+    python3 - "$probe" "$screen" "${reports[@]}" <<'PY'
+import json, sys
+probe, screen = sys.argv[1], sys.argv[2]
+for path in sys.argv[3:]:
+    for r in json.load(open(path))["results"]:
+        if r["name"] == screen:
+            c = r["checked"]
+            for name, text in (("prompt", c["prompt"]), ("a", c["plainAnswer"]), ("b", c["checkedAnswer"])):
+                open(f"{probe}/{name}.txt", "w", encoding="utf-8").write(text)
+PY
+    scores=$(taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prompt.txt" "$probe/a.txt" "$probe/b.txt" 2 2>&1 || true)
+    python3 -c 'import json, sys; t = json.load(open(sys.argv[1])); t[sys.argv[2]] = sys.argv[3]; json.dump(t, open(sys.argv[1], "w"))' \
+      "$ties" "$screen" "$scores"
+  done
+fi
+python3 "$root/bench/capture_speed_summary.py" --ties "$ties" "${reports[@]}"

@@ -86,6 +86,7 @@ async function saveAndCopy(db: Database, part: Part, clipboard: ClipboardWriter)
 }
 
 interface Attempt {
+  request: ModelRequest;
   temperature: string;
   drafted: boolean;
   run: TimedRun;
@@ -100,7 +101,7 @@ function runnerFor(llama: TimedLlama, attempts: Attempt[], inRuns: { seconds: nu
     if (!llama.cached(request, withDraft)) process.stderr.write(`  running the model (${withDraft === undefined ? "plain" : "checked"}, temp ${temperature})\n`);
     const run = await llama.run(request, withDraft);
     inRuns.seconds += seconds(started);
-    attempts.push({ temperature, drafted: withDraft !== undefined, run });
+    attempts.push({ request, temperature, drafted: withDraft !== undefined, run });
     if (run.exitCode !== 0) throw new Error(`the inference program exited with ${run.exitCode}: ${run.log.slice(-500)}`);
     return run.output;
   };
@@ -206,6 +207,8 @@ for (const [index, name] of names.entries()) {
       checkedAnswer: checkedFirst ? stripEndOfText(checkedFirst.output) : null,
       draftAnswer: draft.answer,
     });
+    // The prompt, for the scores at the parting (bench/logit_probe.cpp).
+    if (checkedRecord.identical === false) checkedRecord.prompt = attempts[0].request.prompt;
   }
   record.checked = checkedRecord;
   results.push(record);

@@ -5,7 +5,11 @@ and last the ratios line. Ratios are medians over screens of each screen's own r
 identical is the fraction of screens whose checked answer is byte-identical to plain
 decoding's.
 
-Usage: capture_speed_summary.py REPORT.json [REPORT.json ...]
+A difference counts as a tie when the model's raw logits for the two parting tokens
+(bench/logit_probe.cpp, with the shared tokens fed one at a time and in one batch) are
+within TIE_MARGIN of each other, or the two ways of feeding them pick different winners.
+
+Usage: capture_speed_summary.py [--ties TIES.json] REPORT.json [REPORT.json ...]
 """
 import json
 import statistics
@@ -32,7 +36,31 @@ def parting(plain, checked):
     return at, plain[start:at + 30], checked[start:at + 30]
 
 
-def main(paths):
+TIE_MARGIN = 0.05
+
+
+def tie_verdict(text):
+    """The probe's scores at a parting, and whether they show a tie."""
+    try:
+        probe = json.loads(text)
+    except (TypeError, ValueError):
+        return False, f"no scores: {text!r}"
+    single, batch = probe["single"]["gap"], probe["batch"]["gap"]
+    flipped = (single > 0) != (batch > 0)
+    tie = flipped or max(abs(single), abs(batch)) <= TIE_MARGIN
+    return tie, (f"{'a tie' if tie else 'NOT a tie'}: token {probe['a']['piece']!r} (plain) against "
+                 f"{probe['b']['piece']!r} (checked), logit gap {single:+.4f} fed one at a time, "
+                 f"{batch:+.4f} in one batch; top: "
+                 + ", ".join(f"{piece!r} {logit:.3f}" for piece, logit in probe["single"]["top"][:3]))
+
+
+def main(args):
+    ties = {}
+    if args[:1] == ["--ties"]:
+        with open(args[1], encoding="utf-8") as f:
+            ties = json.load(f)
+        args = args[2:]
+    paths = args
     results = []
     model = None
     checked_program = False
@@ -73,11 +101,10 @@ def main(paths):
             new = r["checked"]
             at, plain, checked = parting(new["plainAnswer"], new["checkedAnswer"])
             print(f"  {r['name']}: part at byte {at}\n    plain:   {plain!r}\n    checked: {checked!r}")
-            tie = new.get("tie")
-            if tie:
-                print(f"    at the parting: {tie}")
+            if r["name"] in ties:
+                print(f"    at the parting: {tie_verdict(ties[r['name']])[1]}")
             else:
-                print("    at the parting: no logit evidence recorded")
+                print("    at the parting: no scores taken")
 
     compared = [r for r in results if r["checked"].get("identical") is not None]
     first_copy = median(ratio(r["checked"]["firstCopy"], r["tesseract"]) for r in results)
