@@ -3,7 +3,7 @@
 // the region (bench_capture_ocr: the picture in memory, recognised on a worker thread, as
 // the capture command does it), then the page's own modules on the recognised lines, on
 // real SQLite (sql.js with the host's migrations) and a clipboard that notes when it is
-// written. Two paths:
+// written (the region kept as a setting first, the settings read before saving). Two paths:
 //   today:   recognition, the model's answer with plain decoding, validated, saved,
 //            rendered in the default format and copied;
 //   checked: recognition, the layout draft saved, rendered and copied at once, then the
@@ -12,6 +12,9 @@
 // Model runs come from bench/timedLlama.ts (cached per model, program and request; their
 // timings replayed from the cache). Also plain `tesseract` (eng, one thread) on the same
 // picture. Writes one record per screen to OUT.json; bench/capture-speed.sh is the way in.
+// Left out: the overlay's own event handling, the passing of commands and answers between
+// page and host, the system clipboard's own work once it is handed the text, and on the
+// checked path the opening of the result panel that runs the check.
 //
 // Run from the ui folder:
 //   npx vite-node ../bench/capture-speed.ts -- CORPUS MODEL.gguf NAME CACHE OUT.json
@@ -32,6 +35,7 @@ import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelReques
 import { structureCapture } from "../ui/structuring/structureLines";
 import { getCapture, saveCapture } from "../ui/store/captures";
 import type { Database } from "../ui/store/database";
+import { readSettings, writeSetting } from "../ui/store/settings";
 import { openTestDatabase } from "../ui/store/testDatabase";
 import { TimedLlama, type TimedRun } from "./timedLlama";
 
@@ -73,11 +77,18 @@ function noteClipboard(): ClipboardWriter & { writtenAt: number | null; text: st
   return clipboard;
 }
 
+/** What the overlay does before it asks the host to read the region: it keeps the region. */
+async function keepRegion(db: Database): Promise<void> {
+  await writeSetting(db, "lastRegion", JSON.stringify({ x: 10, y: 10, w: 600, h: 300, viewW: 1280, viewH: 800 }));
+}
+
 /**
- * Saves the part as a new entry, reads it back and copies it, as the overlay does. The
- * page opens its database before recognition starts, so opening it is not timed.
+ * Reads the settings, saves the part as a new entry, reads it back and copies it in the
+ * default format, as the overlay does. The page opens its database before recognition
+ * starts, so opening it is not timed.
  */
 async function saveAndCopy(db: Database, part: Part, clipboard: ClipboardWriter): Promise<void> {
+  await readSettings(db, "linux");
   const id = await saveCapture(db, [part], FORMAT);
   const saved = await getCapture(db, id);
   if (!saved) throw new Error("the saved entry is gone");
@@ -152,6 +163,7 @@ for (const [index, name] of names.entries()) {
   let started = performance.now();
   let todayFailure: string | null = null;
   try {
+    await keepRegion(todayDb);
     const part = await structureCapture(lines, "linux", MODEL, runnerFor(today, todayAttempts, todayRuns));
     await saveAndCopy(todayDb, part, todayClipboard);
   } catch (error) {
@@ -171,6 +183,7 @@ for (const [index, name] of names.entries()) {
   // Checked: the draft copied at once, then the model's checked answer.
   const draftClipboard = noteClipboard();
   started = performance.now();
+  await keepRegion(draftDb);
   const draft = layoutDraft(lines);
   const draftPart = makePart(draft.blocks, { capturedAt: new Date().toISOString(), os: "linux", modelId: "draft", modelVersion: "draft" });
   await saveAndCopy(draftDb, draftPart, draftClipboard);

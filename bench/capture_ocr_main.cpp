@@ -1,7 +1,8 @@
-// Times the host's recognition of a region the way the capture command runs it: the
-// region is already a decoded picture in memory (the held screenshot, cut), and
-// recognition runs on a worker thread of its own, not the thread that serves commands.
-// The picture's decoding is not timed: the capture never decodes a file.
+// Times the host's reading of a region the way the capture command runs it: the region is
+// cut from a decoded picture in memory (the held screenshot; here the picture is the
+// region, so the cut copies all of it) and recognised on a worker thread of its own, not
+// the thread that serves commands. The picture's decoding is not timed: the capture never
+// decodes a file.
 //   bench_capture_ocr REPEATS IMAGE.png
 //     -> {"seconds":[...],"result":{lines,width,height}} on one line
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "base/json.h"
 #include "base/png_codec.h"
+#include "capture/region.h"
 #include "ocr/recognize.h"
 
 namespace {
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repeats; ++i) {
         std::thread worker([&] {
             const auto started = std::chrono::steady_clock::now();
-            lines = vk::recognizeImage(image.value());
+            const vk::Image& held = image.value();
+            const vk::Image region = vk::cropImage(held, {0, 0, held.width, held.height});
+            lines = vk::recognizeImage(region);
             seconds.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         });

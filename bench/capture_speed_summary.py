@@ -72,10 +72,13 @@ def main(args):
         results.extend(report["results"])
     results.sort(key=lambda r: r["name"])
 
-    print(f"capture speed, {model}, {len(results)} screens; seconds; 'today' plain decoding, 'new' the draft first, then the checked answer")
-    header = ("screen", "lines", "tess", "ocr", "copy:today", "copy:new", "answer:today", "answer:new",
+    print(f"capture speed, {model}, {len(results)} screens; seconds from drag release; 'today': plain decoding;"
+          " 'new': the layout draft copied at once, then the checked answer; att: model requests, today/new")
+    print("timed: the region kept, cut and recognised, the page's modules on real SQLite; left out: the overlay's"
+          " events, page-host messages, the system clipboard's own work, the panel opening before the check")
+    header = ("screen", "lines", "att", "tess", "ocr", "copy:today", "copy:new", "answer:today", "answer:new",
               "to-answer:today", "to-answer:new", "tokens", "accepted", "same")
-    row = "{:<26}{:>6}{:>7}{:>7}{:>11}{:>9}{:>13}{:>11}{:>16}{:>14}{:>7}{:>9}{:>5}"
+    row = "{:<26}{:>6}{:>5}{:>7}{:>7}{:>11}{:>9}{:>13}{:>11}{:>16}{:>14}{:>7}{:>9}{:>5}"
     print(row.format(*header))
     for r in results:
         today, new = r["today"], r["checked"]
@@ -85,7 +88,8 @@ def main(args):
                     if checked_first.get("accepted") is not None else "-")
         same = {True: "yes", False: "NO", None: "-"}[new.get("identical")]
         print(row.format(
-            r["name"][:26], r["lines"], fmt(r["tesseract"]), fmt(r["ocr"]), fmt(today["firstCopy"]),
+            r["name"][:26], r["lines"],
+            f"{len(today['attempts'])}/{len(new['attempts'])}" if new.get("attempts") else len(today["attempts"]), fmt(r["tesseract"]), fmt(r["ocr"]), fmt(today["firstCopy"]),
             fmt(new["firstCopy"]), fmt(today["answerPhase"]), fmt(new.get("answerPhase")),
             fmt(today["firstCopy"]), fmt(new.get("toAnswer")), first.get("answerTokens") or "-",
             accepted, same))

@@ -55,8 +55,9 @@ struct ContextDeleter {
 
 // Decodes `tokens` from position 0, the last `fed` of them one at a time when `single`,
 // and returns the logits after the last one.
-std::vector<float> logitsAfter(llama_model* model, int threads, const std::vector<llama_token>& tokens,
-                               std::size_t fed, bool single) {
+std::vector<float> logitsAfter(llama_model* model, int threads,
+                               const std::vector<llama_token>& tokens, std::size_t fed,
+                               bool single) {
     auto params = llama_context_default_params();
     params.n_ctx = 8192;
     params.n_threads = threads;
@@ -84,7 +85,8 @@ std::vector<float> logitsAfter(llama_model* model, int threads, const std::vecto
     return std::vector<float>(logits, logits + vocab);
 }
 
-std::string scores(const llama_vocab* vocab, const std::vector<float>& logits, llama_token a, llama_token b) {
+std::string scores(const llama_vocab* vocab, const std::vector<float>& logits, llama_token a,
+                   llama_token b) {
     std::vector<llama_token> order(logits.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<llama_token>(i);
@@ -92,8 +94,8 @@ std::string scores(const llama_vocab* vocab, const std::vector<float>& logits, l
     std::partial_sort(order.begin(), order.begin() + 5, order.end(),
                       [&](llama_token x, llama_token y) { return logits[x] > logits[y]; });
     std::ostringstream out;
-    out << "{\"a\":" << logits[a] << ",\"b\":" << logits[b] << ",\"gap\":" << (logits[a] - logits[b])
-        << ",\"top\":[";
+    out << "{\"a\":" << logits[a] << ",\"b\":" << logits[b]
+        << ",\"gap\":" << (logits[a] - logits[b]) << ",\"top\":[";
     for (int i = 0; i < 5; ++i) {
         out << (i ? "," : "") << "[" << jsonString(common_token_to_piece(vocab, order[i])) << ","
             << logits[order[i]] << "]";
@@ -113,16 +115,20 @@ int main(int argc, char** argv) {
     ggml_backend_load_all();
     llama_backend_init();
     auto modelParams = llama_model_default_params();
-    std::unique_ptr<llama_model, ModelDeleter> model(llama_model_load_from_file(argv[1], modelParams));
+    std::unique_ptr<llama_model, ModelDeleter> model(
+        llama_model_load_from_file(argv[1], modelParams));
     if (!model) {
         std::cerr << "cannot load the model\n";
         return 1;
     }
     const llama_vocab* vocab = llama_model_get_vocab(model.get());
     const int threads = std::stoi(argv[5]);
-    std::vector<llama_token> prompt = common_tokenize(vocab, readFile(argv[2]), true, true);
-    const auto a = common_tokenize(vocab, readFile(argv[3]), false, false);
-    const auto b = common_tokenize(vocab, readFile(argv[4]), false, false);
+    // The prompt and each answer tokenized as one text, as the program reads the prompt and
+    // as the answer's tokens follow it, so no token is split at the prompt's end.
+    const std::string prompt = readFile(argv[2]);
+    const auto promptTokens = common_tokenize(vocab, prompt, true, true).size();
+    const auto a = common_tokenize(vocab, prompt + readFile(argv[3]), true, true);
+    const auto b = common_tokenize(vocab, prompt + readFile(argv[4]), true, true);
     std::size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) {
         ++at;
@@ -131,12 +137,12 @@ int main(int argc, char** argv) {
         std::cerr << "one answer's tokens begin the other's: no parting token\n";
         return 1;
     }
-    std::vector<llama_token> tokens(prompt);
-    tokens.insert(tokens.end(), a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::vector<llama_token> tokens(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::size_t answered = at > promptTokens ? at - promptTokens : 0;
     try {
-        const auto single = logitsAfter(model.get(), threads, tokens, at, true);
-        const auto batch = logitsAfter(model.get(), threads, tokens, at, false);
-        std::cout << "{\"at\":" << at << ",\"a\":{\"token\":" << a[at]
+        const auto single = logitsAfter(model.get(), threads, tokens, answered, true);
+        const auto batch = logitsAfter(model.get(), threads, tokens, answered, false);
+        std::cout << "{\"at\":" << answered << ",\"a\":{\"token\":" << a[at]
                   << ",\"piece\":" << jsonString(common_token_to_piece(vocab, a[at]))
                   << "},\"b\":{\"token\":" << b[at]
                   << ",\"piece\":" << jsonString(common_token_to_piece(vocab, b[at]))
