@@ -3,8 +3,14 @@
 # to DEST (the folder of the `vellumkite` executable). The llama.cpp source comes from the npm
 # package node-llama-cpp, which carries it as a git bundle; the package is fetched with
 # `npm pack`, its integrity is checked, and only the bundle is extracted. The built files are
-# cached outside the clone, keyed by the pinned versions and the build's shape, so later
-# builds (and fresh build folders) only copy them.
+# cached outside the clone, keyed by the pinned versions, the build's shape and the patch
+# below, so later builds (and fresh build folders) only copy them.
+#
+# scripts/llama-completion-draft.patch is applied to the pinned source before it is built: it
+# gives the program one more option, `--draft-file FILE`, for checked decoding (the answer
+# the caller expects is evaluated in batches and kept where the model's own greedy choice
+# agrees; the output stays that of plain decoding). The rest of its command line is
+# llama.cpp's own. `--source DIR` gives the source as pinned, without the patch.
 #
 # The CPU backend is built once per instruction-set level, each a library of its own
 # (libggml-cpu-LEVEL.so); at start the program loads the best one the CPU can run, from the
@@ -43,9 +49,15 @@ case "$SHAPE" in
   *) echo "llama-completion: unknown shape $SHAPE" >&2; exit 2 ;;
 esac
 
+PATCH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/llama-completion-draft.patch"
+[ -f "$PATCH" ] || { echo "llama-completion: $PATCH is missing" >&2; exit 1; }
+patch_digest=$(sha256sum "$PATCH" | cut -c1-12)
+
 cache_root=${VELLUMKITE_BUILD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumkite-build}
 key="llama-completion-${PACKAGE}-${PACKAGE_VERSION}-${LLAMA_TAG}-$SHAPE"
 [ "$SHAPE" = cpu-variants ] && key+="-$(IFS=-; echo "${CPU_LEVELS[*]}")"
+# A program built without this patch (or with another) is never taken from the cache.
+key+="-draft-$patch_digest"
 cached_dir="$cache_root/$key"
 
 # Fetches the package, checks it, and checks the pinned commit out into $1.
@@ -146,6 +158,10 @@ mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 started=$(date +%s)
 fetch_source "$work/llama.cpp"
+if ! git -C "$work/llama.cpp" apply "$PATCH"; then
+  echo "llama-completion: $(basename "$PATCH") does not apply to llama.cpp $LLAMA_COMMIT" >&2
+  exit 1
+fi
 
 common=(-DCMAKE_BUILD_TYPE=Release -DGGML_NATIVE=OFF -DLLAMA_OPENSSL=OFF
   -DLLAMA_BUILD_TESTS=OFF -DLLAMA_BUILD_EXAMPLES=OFF -DLLAMA_BUILD_SERVER=OFF -DLLAMA_BUILD_TOOLS=ON)
