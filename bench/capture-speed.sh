@@ -13,7 +13,8 @@
 # Environment:
 #   CPU_PAIRS     CPU sets, one shard of the screens each, every run pinned to its set
 #                 (default "0,1"); the model runs with two threads
-#   TODAY_BIN     the inference program of today's path (default build/llama-completion)
+#   TODAY_BIN     the inference program of today's path (default build/llama-completion;
+#                 the program as built before checked decoding, for today's own program)
 #   CHECKED_BIN   the program of the checked path (default build/llama-completion when it
 #                 takes DRAFT_FLAG; "none": no checked runs)
 #   DRAFT_FLAG    the option that names a draft file (default --draft-file)
@@ -38,7 +39,10 @@ today=$(realpath "${TODAY_BIN:-$build/llama-completion}")
 flag=${DRAFT_FLAG:---draft-file}
 checked=${CHECKED_BIN:-}
 if [ -z "$checked" ]; then
-  if "$build/llama-completion" --help 2>&1 | grep -q -- "$flag"; then checked=$build/llama-completion; else
+  # The option is read before llama.cpp's own parser and is not in its --help.
+  if grep -aq -- "$flag" "$build/llama-completion" "$build"/libllama-completion-impl.so 2>/dev/null; then
+    checked=$build/llama-completion
+  else
     echo "capture-speed: $build/llama-completion takes no $flag: checked runs are left out" >&2
     checked=none
   fi

@@ -239,5 +239,6 @@ function summary(run: TimedRun) {
     reusedTokens: run.reusedTokens,
     drafted: run.drafted,
     accepted: run.accepted,
+    nearTies: run.nearTies ?? [],
   };
 }

@@ -105,6 +105,8 @@ def main(args):
             new = r["checked"]
             at, plain, checked = parting(new["plainAnswer"], new["checkedAnswer"])
             print(f"  {r['name']}: part at byte {at}\n    plain:   {plain!r}\n    checked: {checked!r}")
+            for note in (new["attempts"][0].get("nearTies") or [])[:3]:
+                print(f"    the program's own note: {note.removeprefix('checked decoding: ')}")
             if r["name"] in ties:
                 print(f"    at the parting: {tie_verdict(ties[r['name']])[1]}")
             else:

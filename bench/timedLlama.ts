@@ -27,6 +27,8 @@ export interface TimedRun {
   /** Draft tokens offered and accepted, when the program reports them. */
   drafted: number | null;
   accepted: number | null;
+  /** The checked program's notes of each near tie between its choice and a rival. */
+  nearTies: string[];
   /** The program's standard error, kept for the evidence of a difference. */
   log: string;
 }
@@ -47,11 +49,12 @@ function sha256(parts: unknown): string {
   return createHash("sha256").update(JSON.stringify(parts)).digest("hex");
 }
 
-/** The program and the libraries beside it, as the host names a program for its prefix states. */
+/** The program and the libraries it loads from beside it: llama.cpp's and ggml's. */
 export function programIdentity(program: string): string {
   const folder = dirname(program);
   const hash = createHash("sha256").update(readFileSync(program));
-  for (const name of readdirSync(folder).filter((n) => /\.so(\.|$)/.test(n)).sort()) {
+  const loaded = /^(?:libllama-completion-impl|libllama|libllama-common|libggml[\w-]*)\.so(?:\.|$)/;
+  for (const name of readdirSync(folder).filter((n) => loaded.test(n)).sort()) {
     hash.update(name).update(readFileSync(join(folder, name)));
   }
   return hash.digest("hex");
@@ -67,9 +70,10 @@ function firstNumber(log: string, pattern: RegExp): number | null {
   return found ? Number(found[1]) : null;
 }
 
-// How a checked program reports its drafts: llama.cpp's speculative wording by default.
-const DRAFTED = new RegExp(process.env.DRAFTED_PATTERN ?? "n_drafted\\s*=\\s*([0-9]+)");
-const ACCEPTED = new RegExp(process.env.ACCEPTED_PATTERN ?? "n_accept(?:ed)?\\s*=\\s*([0-9]+)");
+// How the checked program reports its drafts, and each near tie it met on the way.
+const DRAFTED = /checked decoding: drafted = ([0-9]+) tokens/;
+const ACCEPTED = /checked decoding: drafted = [0-9]+ tokens, accepted = ([0-9]+) tokens/;
+const NEAR_TIE = /checked decoding: near tie at output token .*/g;
 
 interface Spawned {
   stdout: string;
@@ -196,6 +200,7 @@ export class TimedLlama {
       reusedTokens: reused ? Number(reused[1]) : null,
       drafted: firstNumber(log, DRAFTED),
       accepted: firstNumber(log, ACCEPTED),
+      nearTies: [...log.matchAll(NEAR_TIE)].map((m) => m[0]),
       log: log.length > 20_000 ? log.slice(-20_000) : log,
     };
     if (result.exitCode === 0) writeFileSync(cached, JSON.stringify(result));
