@@ -19,6 +19,8 @@
 #                 takes DRAFT_FLAG; "none": no checked runs)
 #   DRAFT_FLAG    the option that names a draft file (default --draft-file)
 #   REPEATS       recognition and tesseract runs per screen, the median kept (default 3)
+#   ORACLE=1      also check each answer against the model's own plain answer as the
+#                 draft: what checking gives with a draft that is never wrong
 #   VELLUMKITE_BENCH_CACHE  model answers, timings and prefix states (default
 #                 ~/.cache/vellumkite-bench): a rerun only runs what changed
 #   REPORT_TAG    the reports' folder under CACHE/speed/reports (default "latest")
@@ -59,7 +61,7 @@ for ((shard = 0; shard < ${#pairs[@]}; shard++)); do
   report=$reports_dir/$name-$shard.json
   reports+=("$report")
   (cd "$root/ui" && TODAY_BIN=$today CHECKED_BIN=$checked DRAFT_FLAG=$flag THREADS=2 \
-    OCR_TIMER=$build/bench_capture_ocr SHARD=$shard/${#pairs[@]} \
+    OCR_TIMER=$build/bench_capture_ocr ORACLE=${ORACLE:-} SHARD=$shard/${#pairs[@]} \
     taskset -c "${pairs[$shard]}" npx vite-node ../bench/capture-speed.ts -- \
     "$corpus" "$model" "$name" "$cache" "$report" 2> >(tee "$reports_dir/$name-$shard.log" >&2)) &
 done
@@ -92,10 +94,10 @@ for path in sys.argv[3:]:
     for r in json.load(open(path))["results"]:
         if r["name"] == screen:
             c = r["checked"]
-            for name, text in (("prompt", c["prompt"]), ("a", c["plainAnswer"]), ("b", c["checkedAnswer"])):
+            for name, text in (("prefix", c["prefix"]), ("prompt", c["prompt"]), ("a", c["plainAnswer"]), ("b", c["checkedAnswer"])):
                 open(f"{probe}/{name}.txt", "w", encoding="utf-8").write(text)
 PY
-    scores=$(taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prompt.txt" "$probe/a.txt" "$probe/b.txt" 2 2>&1 || true)
+    scores=$(taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prefix.txt" "$probe/prompt.txt" "$probe/a.txt" "$probe/b.txt" 2 2>&1 || true)
     python3 -c 'import json, sys; t = json.load(open(sys.argv[1])); t[sys.argv[2]] = sys.argv[3]; json.dump(t, open(sys.argv[1], "w"))' \
       "$ties" "$screen" "$scores"
   done

@@ -7,8 +7,9 @@
 //   today:   recognition, the model's answer with plain decoding, validated, saved,
 //            rendered in the default format and copied;
 //   checked: recognition, the layout draft saved, rendered and copied at once, then the
-//            model's answer to the same request checked against the draft (temperature-0
-//            requests only; a warmer retry samples plainly) and validated.
+//            model's answer checked against the draft (temperature-0 requests only; a
+//            warmer retry samples plainly) and validated; the same request is also run with
+//            plain decoding by the same program, which the checked answer must equal.
 // Model runs come from bench/timedLlama.ts (cached per model, program and request; their
 // timings replayed from the cache). Also plain `tesseract` (eng, one thread) on the same
 // picture. Writes one record per screen to OUT.json; bench/capture-speed.sh is the way in.
@@ -19,20 +20,22 @@
 // Run from the ui folder:
 //   npx vite-node ../bench/capture-speed.ts -- CORPUS MODEL.gguf NAME CACHE OUT.json
 // Environment: TODAY_BIN and CHECKED_BIN (the inference programs; CHECKED_BIN empty: no
-// checked runs), DRAFT_FLAG (the checked program's draft-file option), THREADS (2),
+// checked runs), TODAY_UI (a folder with today's ui/structuring and ui/shared: the request
+// of today's path as it was built then; default this revision's), DRAFT_FLAG (the checked program's draft-file option), THREADS (2),
 // SHARD "i/n", OCR_TIMER (the bench_capture_ocr program), REPEATS (recognition and
-// tesseract runs per screen, the median kept; 3).
+// tesseract runs per screen, the median kept; 3), ORACLE=1 (also check against the
+// model's own plain answer as the draft).
 import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { ClipboardWriter } from "../ui/render/copyCaptures";
 import { copyCaptures } from "../ui/render/copyCaptures";
-import type { OcrLine, Part } from "../ui/shared/types";
+import type { InputLine, OcrLine, Part } from "../ui/shared/types";
 import { makePart } from "../ui/structuring/counts";
 import { toInputLines } from "../ui/structuring/inputLines";
 import { layoutDraft } from "../ui/structuring/layoutDraft";
 import { stripEndOfText, type ModelRequest } from "../ui/structuring/modelRequest";
-import { structureCapture } from "../ui/structuring/structureLines";
+import { structureCapture, type ModelIdentity } from "../ui/structuring/structureLines";
 import { getCapture, saveCapture } from "../ui/store/captures";
 import type { Database } from "../ui/store/database";
 import { readSettings, writeSetting } from "../ui/store/settings";
@@ -51,6 +54,13 @@ const checked = checkedBin
   ? new TimedLlama({ program: checkedBin, modelPath, modelName, cacheRoot, threads, draftFlag: process.env.DRAFT_FLAG ?? "--draft-file" })
   : null;
 const FORMAT = "plain"; // the default format
+const oracle = process.env.ORACLE === "1";
+// Today's structuring: the page's modules as they were before checked decoding (TODAY_UI,
+// a folder holding that revision's ui/structuring and ui/shared), or this revision's.
+type StructureCapture = (lines: InputLine[], os: string, model: ModelIdentity, run: (request: ModelRequest) => Promise<string>) => Promise<Part>;
+const todayStructure: StructureCapture = process.env.TODAY_UI
+  ? ((await import(join(process.env.TODAY_UI, "ui/structuring/structureLines.ts"))) as { structureCapture: StructureCapture }).structureCapture
+  : structureCapture;
 const MODEL = { id: modelName, version: "bench" };
 
 function median(values: readonly number[]): number {
@@ -164,7 +174,7 @@ for (const [index, name] of names.entries()) {
   let todayFailure: string | null = null;
   try {
     await keepRegion(todayDb);
-    const part = await structureCapture(lines, "linux", MODEL, runnerFor(today, todayAttempts, todayRuns));
+    const part = await todayStructure(lines, "linux", MODEL, runnerFor(today, todayAttempts, todayRuns));
     await saveAndCopy(todayDb, part, todayClipboard);
   } catch (error) {
     todayFailure = String((error as { cause?: unknown }).cause ?? error);
@@ -202,10 +212,11 @@ for (const [index, name] of names.entries()) {
     }
     const steps = seconds(started) - inRuns.seconds;
     const modelWall = sum(attempts, (run) => run.wall);
-    const plainFirst = todayAttempts[0]?.run;
     const checkedFirst = attempts[0]?.run;
-    // The plain run's time to its first answer byte is its load and prompt; the checked
-    // run's answer phase is the rest of its run, whenever it prints its first byte.
+    // Plain decoding of the very request the check answered, by the same program: what the
+    // checked answer must equal byte for byte. Its time to the first answer byte is its load
+    // and prompt; the checked run's answer phase is the rest of its run, whenever it prints.
+    const plainFirst = attempts[0]?.drafted ? await checked.run(attempts[0].request) : undefined;
     const plainLead = plainFirst ? (plainFirst.firstByte ?? plainFirst.wall) : 0;
     Object.assign(checkedRecord, {
       failure,
@@ -215,13 +226,28 @@ for (const [index, name] of names.entries()) {
       ownAnswerPhase: sum(attempts, answerPhase),
       modelWall,
       toAnswer: failure ? null : firstCopy + steps + modelWall,
+      plain: plainFirst ? summary(plainFirst) : null,
       identical: plainFirst && checkedFirst ? stripEndOfText(plainFirst.output) === stripEndOfText(checkedFirst.output) : null,
       plainAnswer: plainFirst ? stripEndOfText(plainFirst.output) : null,
       checkedAnswer: checkedFirst ? stripEndOfText(checkedFirst.output) : null,
       draftAnswer: draft.answer,
     });
+    // What checking gives when the draft is the model's own answer: the bound that the
+    // layout draft's agreement with the model decides how near it comes to.
+    if (oracle && plainFirst && plainFirst.exitCode === 0) {
+      const run = await checked.run(attempts[0].request, stripEndOfText(plainFirst.output));
+      checkedRecord.oracle = {
+        ...summary(run),
+        answerPhase: run.wall - plainLead,
+        toAnswer: firstCopy + steps + run.wall,
+        identical: stripEndOfText(run.output) === stripEndOfText(plainFirst.output),
+      };
+    }
     // The prompt, for the scores at the parting (bench/logit_probe.cpp).
-    if (checkedRecord.identical === false) checkedRecord.prompt = attempts[0].request.prompt;
+    if (checkedRecord.identical === false) {
+      const { prompt, prefixLength } = attempts[0].request;
+      Object.assign(checkedRecord, { prompt, prefix: prompt.slice(0, prefixLength ?? 0) });
+    }
   }
   record.checked = checkedRecord;
   results.push(record);

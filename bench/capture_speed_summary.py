@@ -6,8 +6,9 @@ identical is the fraction of screens whose checked answer is byte-identical to p
 decoding's.
 
 A difference counts as a tie when the model's raw logits for the two parting tokens
-(bench/logit_probe.cpp, with the shared tokens fed one at a time and in one batch) are
-within TIE_MARGIN of each other, or the two ways of feeding them pick different winners.
+(bench/logit_probe.cpp), with the shared tokens fed one at a time as plain decoding feeds
+them, are within TIE_MARGIN of each other, or when feeding them in one batch instead picks
+the other token: either way the choice turns on rounding, not on what the model prefers.
 
 Usage: capture_speed_summary.py [--ties TIES.json] REPORT.json [REPORT.json ...]
 """
@@ -36,7 +37,7 @@ def parting(plain, checked):
     return at, plain[start:at + 30], checked[start:at + 30]
 
 
-TIE_MARGIN = 0.05
+TIE_MARGIN = 0.10  # the checked program's own bound for the near ties it notes
 
 
 def tie_verdict(text):
@@ -47,7 +48,7 @@ def tie_verdict(text):
         return False, f"no scores: {text!r}"
     single, batch = probe["single"]["gap"], probe["batch"]["gap"]
     flipped = (single > 0) != (batch > 0)
-    tie = flipped or max(abs(single), abs(batch)) <= TIE_MARGIN
+    tie = flipped or abs(single) <= TIE_MARGIN
     return tie, (f"{'a tie' if tie else 'NOT a tie'}: token {probe['a']['piece']!r} (plain) against "
                  f"{probe['b']['piece']!r} (checked), logit gap {single:+.4f} fed one at a time, "
                  f"{batch:+.4f} in one batch; top: "
@@ -126,6 +127,18 @@ def main(args):
               fmt(median(r["checked"].get("answerPhase") for r in results)),
               fmt(median(r["today"]["firstCopy"] for r in results)),
               fmt(median(r["checked"].get("toAnswer") for r in results))))
+    oracles = [r for r in results if r["checked"].get("oracle")]
+    if oracles:
+        o_answer = median(ratio(r["checked"]["oracle"]["answerPhase"], r["today"]["answerPhase"]) for r in oracles)
+        o_to = median(ratio(r["checked"]["oracle"]["toAnswer"], r["today"]["firstCopy"]) for r in oracles)
+        o_same = sum(1 for r in oracles if r["checked"]["oracle"]["identical"]) / len(oracles)
+        o_acc = sum(r["checked"]["oracle"]["accepted"] or 0 for r in oracles)
+        o_draft = sum(r["checked"]["oracle"]["drafted"] or 0 for r in oracles)
+        acc = sum((r["checked"]["attempts"][0].get("accepted") or 0) for r in results if r["checked"].get("attempts"))
+        drafted = sum((r["checked"]["attempts"][0].get("drafted") or 0) for r in results if r["checked"].get("attempts"))
+        print(f"accepted of drafted tokens: layout draft {acc}/{drafted}; the model's own answer as the draft"
+              f" {o_acc}/{o_draft}, which gives answer_vs_today={fmt(o_answer)} checked_vs_today={fmt(o_to)}"
+              f" identical={fmt(o_same)} ({len(oracles)} screens)")
     if not checked_program:
         print("no checked runs: the inference program takes no draft file, so B, C and D are n/a")
     na = lambda v, d=2: "n/a" if v is None else f"{v:.{d}f}"

@@ -1,11 +1,11 @@
 // Where two answers to one prompt part, the model's scores for each one's next token: the
 // evidence that a checked answer differs from plain decoding only through a tie. The prompt
-// and the tokens both answers share are evaluated twice, once with the answer's tokens one
-// at a time (as plain decoding feeds them) and once with them in one batch (as a check of a
-// draft does), and at the parting the raw logits of the two answers' tokens are printed with
-// the five highest, for each way. Built by bench/capture-speed.sh against the inference
-// program's pinned source and its libraries.
-//   logit_probe MODEL PROMPT_FILE ANSWER_A_FILE ANSWER_B_FILE THREADS
+// is evaluated as a run from a saved prefix state evaluates it (the shared prefix, then the
+// rest), and the tokens both answers share after it twice: one at a time, as plain decoding
+// feeds them, and in one batch, as a check of a draft does. At the parting the raw logits of
+// the two answers' tokens are printed with the five highest, for each way. Built by
+// bench/capture-speed.sh against the inference program's pinned source and its libraries.
+//   logit_probe MODEL PREFIX_FILE PROMPT_FILE ANSWER_A_FILE ANSWER_B_FILE THREADS
 //     -> one JSON line: {"at":K,"a":{token,piece},"b":{...},"single":{...},"batch":{...}}
 #include <algorithm>
 #include <cstdio>
@@ -53,11 +53,11 @@ struct ContextDeleter {
     void operator()(llama_context* ctx) const { llama_free(ctx); }
 };
 
-// Decodes `tokens` from position 0, the last `fed` of them one at a time when `single`,
-// and returns the logits after the last one.
+// Decodes `tokens` from position 0 in pieces: up to `prefix`, then up to `prompt`, then the
+// rest one at a time when `single` or in one batch; returns the logits after the last one.
 std::vector<float> logitsAfter(llama_model* model, int threads,
-                               const std::vector<llama_token>& tokens, std::size_t fed,
-                               bool single) {
+                               const std::vector<llama_token>& tokens, std::size_t prefix,
+                               std::size_t prompt, bool single) {
     auto params = llama_context_default_params();
     params.n_ctx = 8192;
     params.n_threads = threads;
@@ -67,19 +67,18 @@ std::vector<float> logitsAfter(llama_model* model, int threads,
         throw std::runtime_error("cannot make a context");
     }
     const std::size_t batch = llama_n_batch(ctx.get());
-    const std::size_t head = single ? tokens.size() - fed : tokens.size();
     std::vector<llama_token> copy(tokens);
-    for (std::size_t at = 0; at < head; at += batch) {
-        const auto n = static_cast<int32_t>(std::min(batch, head - at));
-        if (llama_decode(ctx.get(), llama_batch_get_one(copy.data() + at, n)) != 0) {
-            throw std::runtime_error("decoding failed");
+    const auto decode = [&](std::size_t from, std::size_t to, std::size_t step) {
+        for (std::size_t at = from; at < to; at += step) {
+            const auto n = static_cast<int32_t>(std::min(step, to - at));
+            if (llama_decode(ctx.get(), llama_batch_get_one(copy.data() + at, n)) != 0) {
+                throw std::runtime_error("decoding failed");
+            }
         }
-    }
-    for (std::size_t at = head; at < tokens.size(); ++at) {
-        if (llama_decode(ctx.get(), llama_batch_get_one(copy.data() + at, 1)) != 0) {
-            throw std::runtime_error("decoding failed");
-        }
-    }
+    };
+    decode(0, prefix, batch);
+    decode(prefix, prompt, batch);
+    decode(prompt, copy.size(), single ? 1 : batch);
     const float* logits = llama_get_logits_ith(ctx.get(), -1);
     const int vocab = llama_vocab_n_tokens(llama_model_get_vocab(model));
     return std::vector<float>(logits, logits + vocab);
@@ -107,8 +106,9 @@ std::string scores(const llama_vocab* vocab, const std::vector<float>& logits, l
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "Usage: logit_probe MODEL PROMPT_FILE ANSWER_A_FILE ANSWER_B_FILE THREADS\n";
+    if (argc != 7) {
+        std::cerr << "Usage: logit_probe MODEL PREFIX_FILE PROMPT_FILE ANSWER_A_FILE ANSWER_B_FILE "
+                     "THREADS\n";
         return 2;
     }
     llama_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
@@ -122,13 +122,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     const llama_vocab* vocab = llama_model_get_vocab(model.get());
-    const int threads = std::stoi(argv[5]);
+    const int threads = std::stoi(argv[6]);
     // The prompt and each answer tokenized as one text, as the program reads the prompt and
     // as the answer's tokens follow it, so no token is split at the prompt's end.
-    const std::string prompt = readFile(argv[2]);
-    const auto promptTokens = common_tokenize(vocab, prompt, true, true).size();
-    const auto a = common_tokenize(vocab, prompt + readFile(argv[3]), true, true);
-    const auto b = common_tokenize(vocab, prompt + readFile(argv[4]), true, true);
+    const std::string prompt = readFile(argv[3]);
+    const auto promptTokens = common_tokenize(vocab, prompt, true, true);
+    const auto prefixTokens = common_tokenize(vocab, readFile(argv[2]), true, true);
+    std::size_t reused = 0;  // what a saved state of the prefix gives a run of this prompt
+    while (reused < prefixTokens.size() && reused < promptTokens.size() &&
+           prefixTokens[reused] == promptTokens[reused]) {
+        ++reused;
+    }
+    const auto a = common_tokenize(vocab, prompt + readFile(argv[4]), true, true);
+    const auto b = common_tokenize(vocab, prompt + readFile(argv[5]), true, true);
     std::size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) {
         ++at;
@@ -138,10 +144,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<llama_token> tokens(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at));
-    const std::size_t answered = at > promptTokens ? at - promptTokens : 0;
+    const std::size_t promptEnd = std::min(at, promptTokens.size());
+    const std::size_t answered = at - promptEnd;
     try {
-        const auto single = logitsAfter(model.get(), threads, tokens, answered, true);
-        const auto batch = logitsAfter(model.get(), threads, tokens, answered, false);
+        const auto single =
+            logitsAfter(model.get(), threads, tokens, std::min(reused, promptEnd), promptEnd, true);
+        const auto batch = logitsAfter(model.get(), threads, tokens, std::min(reused, promptEnd),
+                                       promptEnd, false);
         std::cout << "{\"at\":" << answered << ",\"a\":{\"token\":" << a[at]
                   << ",\"piece\":" << jsonString(common_token_to_piece(vocab, a[at]))
                   << "},\"b\":{\"token\":" << b[at]
