@@ -52,7 +52,9 @@ Result<void> writeWhole(const std::filesystem::path& path, const std::string& te
 // decimal digits; 0 for any other name.
 pid_t runFilePid(const std::string& name) {
     for (const auto& [prefix, suffix] :
-         {std::pair<std::string_view, std::string_view>{"prompt-", ".txt"}, {"schema-", ".json"}}) {
+         {std::pair<std::string_view, std::string_view>{"prompt-", ".txt"},
+          {"schema-", ".json"},
+          {"draft-", ".txt"}}) {
         std::string_view rest(name);
         if (!rest.starts_with(prefix) || !rest.ends_with(suffix)) {
             continue;
@@ -103,32 +105,43 @@ void removeOrphanedRunFiles(const std::filesystem::path& folder) {
 }
 
 Result<LlamaRunFiles> LlamaRunFiles::write(const std::filesystem::path& folder,
-                                           const std::string& prompt, const std::string& schema) {
+                                           const std::string& prompt, const std::string& schema,
+                                           const std::optional<std::string>& draft) {
     if (auto made = ensureFolder(folder); !made) {
         return fail(made.error());
     }
     const std::string tag =
         std::to_string(::getpid()) + "-" + std::to_string(runCounter.fetch_add(1));
     // Owning the names first means a failure below still deletes what was written.
-    LlamaRunFiles files(folder / ("prompt-" + tag + ".txt"), folder / ("schema-" + tag + ".json"));
+    LlamaRunFiles files(folder / ("prompt-" + tag + ".txt"), folder / ("schema-" + tag + ".json"),
+                        draft ? folder / ("draft-" + tag + ".txt") : std::filesystem::path());
     if (auto written = writeWhole(files.prompt_, prompt); !written) {
         return fail(written.error());
     }
     if (auto written = writeWhole(files.schema_, schema); !written) {
         return fail(written.error());
     }
+    if (draft) {
+        if (auto written = writeWhole(files.draft_, *draft); !written) {
+            return fail(written.error());
+        }
+    }
     return files;
 }
 
 LlamaRunFiles::LlamaRunFiles(LlamaRunFiles&& other) noexcept
-    : prompt_(std::move(other.prompt_)), schema_(std::move(other.schema_)) {
+    : prompt_(std::move(other.prompt_)),
+      schema_(std::move(other.schema_)),
+      draft_(std::move(other.draft_)) {
     other.prompt_.clear();
     other.schema_.clear();
+    other.draft_.clear();
 }
 
 LlamaRunFiles::~LlamaRunFiles() {
     removeQuietly(prompt_);
     removeQuietly(schema_);
+    removeQuietly(draft_);
 }
 
 }  // namespace vk

@@ -81,6 +81,7 @@ std::filesystem::path findLlamaProgram(const std::filesystem::path& executable) 
 namespace {
 
 constexpr const char* kPrefixLengthArgument = "command run_llama: argument \"prefixLength\"";
+constexpr const char* kDraftArgument = "command run_llama: argument \"draft\"";
 
 // What a saved state's build depends on: the program file and the shared libraries beside
 // it ("lib*.so*"), where the runtime's code and its CPU backends live; the program file on
@@ -151,12 +152,15 @@ std::vector<std::string> joined(std::vector<std::string> args,
     return args;
 }
 
-// A run's command line: the model, the prompt and schema files, the request's own flags
-// and the host's load flags.
+// A run's command line: the model, the prompt and schema files, the draft file when there
+// is one, the request's own flags and the host's load flags.
 std::vector<std::string> commandLine(const std::filesystem::path& model, const LlamaRunFiles& files,
                                      const std::vector<std::string>& requestArgs) {
     std::vector<std::string> args{"-m",  model.string(),         "-f", files.prompt().string(),
                                   "-jf", files.schema().string()};
+    if (!files.draft().empty()) {
+        args.insert(args.end(), {kLlamaDraftOption, files.draft().string()});
+    }
     args.insert(args.end(), requestArgs.begin(), requestArgs.end());
     args.insert(args.end(), kLlamaLoadArgs.begin(), kLlamaLoadArgs.end());
     return args;
@@ -271,6 +275,10 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
     if (!prefix) {
         return fail(prefix.error());
     }
+    if (request.draft && request.draft->size() > kLlamaDraftMaxBytes) {
+        return fail(std::string(kDraftArgument) + " must be at most " +
+                    std::to_string(kLlamaDraftMaxBytes) + " bytes long");
+    }
     auto status = readModelStatus(setup_.modelsFolder, setup_.manifest);
     if (!status) {
         return fail(status.error());
@@ -280,7 +288,8 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
     }
     const auto model = modelFiles(setup_.modelsFolder, setup_.manifest).model;
 
-    auto files = LlamaRunFiles::write(setup_.filesFolder, request.prompt, request.schema);
+    auto files =
+        LlamaRunFiles::write(setup_.filesFolder, request.prompt, request.schema, request.draft);
     if (!files) {
         return fail(files.error());
     }
@@ -319,7 +328,7 @@ Result<std::string> LlamaRunner::run(const LlamaRequest& request) const {
     const ProcessResult ran =
         fromPrefix ? std::move(*fromPrefix)
                    : runProcess(program, launch.args, launch.deadline, launch.folder);
-    // `files` deletes the prompt and the schema as it goes out of scope, after every outcome.
+    // `files` deletes its files as it goes out of scope, after every outcome.
     switch (ran.kind) {
         case ProcessResult::Kind::TimedOut:
             return fail(kRunTimedOutMessage);

@@ -27,6 +27,12 @@ inline constexpr const char* kRuntimeStoppedPrefix = "The model runtime stopped:
 inline constexpr const char* kRunTimedOutMessage = "Structuring took too long and was stopped.";
 
 inline constexpr const char* kLlamaBinVariable = "VELLUMKITE_LLAMA_BIN";
+// The inference program's option naming the draft file (checked decoding: the draft is
+// evaluated in batches and kept where the model's own choice agrees; the answer is the one
+// plain decoding gives, only sooner).
+inline constexpr const char* kLlamaDraftOption = "--draft-file";
+// The longest draft a request may carry: far beyond any answer the model writes.
+inline constexpr std::size_t kLlamaDraftMaxBytes = 1u << 20;
 inline constexpr const char* kLlamaProgramName = "llama-completion";
 inline constexpr std::chrono::seconds kLlamaDeadline{180};
 
@@ -44,6 +50,9 @@ struct LlamaRequest {
     // How much of `prompt`, in UTF-16 code units (a script string's length), is a fixed
     // prefix shared by many requests; none or 0: the whole prompt is evaluated.
     std::optional<std::int64_t> prefixLength = std::nullopt;
+    // The answer the caller expects, if it has one: the program checks it instead of writing
+    // every token one by one; the answer stays the model's own.
+    std::optional<std::string> draft = std::nullopt;
 };
 
 struct LlamaRunnerSetup {

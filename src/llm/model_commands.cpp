@@ -45,7 +45,8 @@ void registerModelCommands(CommandRegistry& registry, const AppFolders& folders,
                   {{"prompt", ArgType::String},
                    {"schema", ArgType::String},
                    {"args", ArgType::StringArray},
-                   {"prefixLength", ArgType::Integer, true}},
+                   {"prefixLength", ArgType::Integer, true},
+                   {"draft", ArgType::String, true}},
                   Runs::InBackground,
                   [folders](const CommandRequest& r) {
                       LlamaRunnerSetup setup{bundledManifest(), folders.models(),
@@ -57,6 +58,10 @@ void registerModelCommands(CommandRegistry& registry, const AppFolders& folders,
                       if (const auto it = r.args.find("prefixLength");
                           it != r.args.end() && !it->is_null()) {
                           request.prefixLength = it->get<std::int64_t>();
+                      }
+                      if (const auto it = r.args.find("draft");
+                          it != r.args.end() && !it->is_null()) {
+                          request.draft = it->get<std::string>();
                       }
                       auto output = LlamaRunner(std::move(setup)).run(request);
                       if (!output) {

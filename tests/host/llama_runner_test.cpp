@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -136,6 +138,60 @@ TEST_F(LlamaRunnerTest, RunsTheProgramOnTheFilesAndReturnsItsOutput) {
     const auto next = Json::parse(testing::readFile(record))["argv"][3].get<std::string>();
     EXPECT_NE(next, promptPath);
     EXPECT_EQ(filesLeft(), 0u);
+}
+
+TEST_F(LlamaRunnerTest, ADraftTravelsInAThirdFileNamedAfterTheSchema) {
+    const auto record = scratch("record.json");
+    const Json script{{"record", record.string()}, {"echoDraft", true}};
+    const std::string draft = "{\"lines\":[{\"id\":0,\"tag\":\"p\"}]}\n\xC3\xA9";
+
+    for (const std::optional<std::string>& given :
+         {std::optional<std::string>(draft), std::optional<std::string>(""),
+          std::optional<std::string>()}) {
+        auto output = runner().run(
+            LlamaRequest{script.dump(), R"({"type":"object"})", kProductArgs, std::nullopt, given});
+
+        ASSERT_TRUE(output) << output.error();
+        EXPECT_EQ(output.value(), given.value_or(""));
+        const Json seen = Json::parse(testing::readFile(record));
+        const auto argv = seen["argv"].get<std::vector<std::string>>();
+        if (!given) {
+            // No draft, no option: the plain command line, as every program has it.
+            EXPECT_EQ(std::find(argv.begin(), argv.end(), kLlamaDraftOption), argv.end());
+            EXPECT_TRUE(seen["draft"].is_null());
+            continue;
+        }
+        ASSERT_GE(argv.size(), 8u);
+        EXPECT_EQ(argv[6], kLlamaDraftOption);
+        std::smatch schema;
+        std::smatch drafted;
+        ASSERT_TRUE(std::regex_match(argv[5], schema, std::regex(".*/schema-(\\d+-\\d+)\\.json")));
+        ASSERT_TRUE(std::regex_match(argv[7], drafted, std::regex(".*/draft-(\\d+-\\d+)\\.txt")));
+        EXPECT_EQ(drafted[1], schema[1]);
+        EXPECT_EQ(std::filesystem::path(argv[7]).parent_path(), llamaFolder());
+        EXPECT_EQ(seen["draft"], *given);
+        EXPECT_EQ(
+            std::vector<std::string>(argv.begin() + 8, argv.begin() + 8 + kProductArgs.size()),
+            kProductArgs);
+        EXPECT_EQ(filesLeft(), 0u);
+    }
+}
+
+TEST_F(LlamaRunnerTest, ADraftBeyondItsLimitIsRefusedBeforeAnyFile) {
+    const auto record = scratch("record.json");
+    auto output =
+        runner().run(LlamaRequest{Json{{"record", record.string()}}.dump(), "{}", kProductArgs,
+                                  std::nullopt, std::string(kLlamaDraftMaxBytes + 1, 'x')});
+
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(), "command run_llama: argument \"draft\" must be at most " +
+                                  std::to_string(kLlamaDraftMaxBytes) + " bytes long");
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_FALSE(std::filesystem::exists(llamaFolder()));
+    // At the limit it runs.
+    EXPECT_TRUE(
+        runner().run(LlamaRequest{Json{{"record", record.string()}}.dump(), "{}", kProductArgs,
+                                  std::nullopt, std::string(kLlamaDraftMaxBytes, 'x')}));
 }
 
 struct ArgsCase {

@@ -102,6 +102,26 @@ TEST_F(ModelCommandsTest, RunLlamaTakesAnOptionalPrefixLengthInUtf16CodeUnits) {
     }
 }
 
+TEST_F(ModelCommandsTest, RunLlamaTakesAnOptionalDraftText) {
+    const Json base{{"prompt", "p"}, {"schema", "{}"}, {"args", Json::array()}};
+    const auto with = [&](Json draft) {
+        Json args = base;
+        args["draft"] = std::move(draft);
+        return call("run_llama", args);
+    };
+
+    for (const Json& wrong : {Json(3), Json::array({"a"}), Json::object()}) {
+        auto refused = with(wrong);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("\"draft\""), std::string::npos) << refused.error();
+    }
+    for (const Json& draft : {Json("{\"lines\":[]}"), Json(""), Json(nullptr)}) {
+        auto accepted = with(draft);
+        ASSERT_FALSE(accepted);
+        EXPECT_EQ(accepted.error(), "The on-device model is not installed yet.");
+    }
+}
+
 TEST_F(ModelCommandsTest, DownloadTakesTheSourceFromTheEnvironmentAndBroadcastsProgress) {
     // The bundled digest belongs to the real model, so this body arrives "damaged".
     testing::TestHttpServer server(testing::patternedBytes(2'500'000));

@@ -30,11 +30,14 @@ TEST(OrphanedRunFiles, OnlyRunFilesOfProcessesThatAreGoneAreRemoved) {
     testing::TempFolder folder;
     const std::string dead = std::to_string(deadPid());
     const std::string live = std::to_string(::getpid());
-    const std::vector<std::string> removed{
-        "prompt-" + dead + "-0.txt", "schema-" + dead + "-0.json", "prompt-" + dead + "-17.txt"};
+    const std::vector<std::string> removed{"prompt-" + dead + "-0.txt",
+                                           "schema-" + dead + "-0.json", "draft-" + dead + "-0.txt",
+                                           "prompt-" + dead + "-17.txt"};
     const std::vector<std::string> kept{
         "prompt-" + live + "-3.txt",      // a run of a live host
         "schema-" + live + "-3.json",     //
+        "draft-" + live + "-3.txt",       //
+        "draft-" + dead + "-1.json",      // the schema's suffix on a draft
         "notes.txt",                      // not ours
         "prompt-" + dead + ".txt",        // no counter
         "prompt-" + dead + "-1.txt.bak",  // another suffix

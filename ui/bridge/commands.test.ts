@@ -42,7 +42,8 @@ describe("host.takeDroppedFile", () => {
 describe("host.runLlama", () => {
   it.each([
     ["with a shared prefix", { prefixLength: 12 }, { prefixLength: 12 }],
-    ["without one", {}, {}],
+    ["with a draft", { draft: '{"lines":[]}' }, { draft: '{"lines":[]}' }],
+    ["without either", {}, {}],
   ])("sends the request's prompt, schema and arguments %s", async (_, extra, sentExtra) => {
     const answer = vi.fn(() => '{"blocks":[]}');
     installFakeHost(answer);

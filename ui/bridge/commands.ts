@@ -101,10 +101,12 @@ export const host = {
   startDragging: () => invokeJson<null>("shell:start_dragging"),
   /**
    * Runs one model request. `prefixLength`, when given, names the shared start of the prompt
-   * whose model state the host keeps; left out, the host evaluates the whole prompt.
+   * whose model state the host keeps; left out, the host evaluates the whole prompt. `draft`,
+   * when given, is the answer the caller expects, which the program checks instead of
+   * writing every token one by one.
    */
-  runLlama: ({ prompt, schema, args, prefixLength }: ModelRequest) =>
-    invokeJson<string>("run_llama", { prompt, schema, args, prefixLength }),
+  runLlama: ({ prompt, schema, args, prefixLength, draft }: ModelRequest) =>
+    invokeJson<string>("run_llama", { prompt, schema, args, prefixLength, draft }),
   ocrImage: async (png: Uint8Array): Promise<OcrLine[]> =>
     (await (await invokeRaw("ocr_image", png, "image/png")).json()) as OcrLine[],
   /** Decodes a PNG or JPEG file upright and recognises it; a file that cannot be opened says why. */

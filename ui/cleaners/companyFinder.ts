@@ -19,6 +19,8 @@ export interface CompanyDetail {
 export const COMPANY_SYSTEM_TEXT =
   "You protect companies from leaks. You copy details exactly and suggest generic replacements. You never explain.";
 export const COMPANY_MAX_TOKENS = 1536;
+/** The answer when the passages name no company, in the model's own form. */
+export const COMPANY_NOTHING_FOUND = JSON.stringify({ terms: [] });
 export const COMPANY_PASSES = 2;
 const ATTEMPTS = 2;
 const MAX_DETAIL_WORDS = 8;
@@ -177,6 +179,8 @@ export async function findCompanyDetails(
       temperature: 0,
       seed: attempt + 1,
       maxTokens: COMPANY_MAX_TOKENS,
+      // Most passages name no company: the empty answer is the likely one.
+      draft: COMPANY_NOTHING_FOUND,
     });
     const result = readAnswer(answer, group, attempt === 0);
     if (result.ok) return result.details;

@@ -26,6 +26,14 @@ export function confirmPrompt(values: readonly string[], passageLines: string): 
   return { instructions: CONFIRM_INSTRUCTION + "\n", user };
 }
 
+/**
+ * The expected answer's form, every date a yes: a finder called each one a date of birth. The
+ * model's own yes or no stands wherever it differs.
+ */
+export function confirmDraft(count: number): string {
+  return JSON.stringify({ answers: Array.from({ length: count }, (_, n) => ({ n, yes: true })) });
+}
+
 export function confirmSchema(count: number): object {
   return {
     type: "object",
@@ -66,6 +74,7 @@ export async function confirmDates(
     temperature: 0,
     seed: 1,
     maxTokens: CONFIRM_MAX_TOKENS,
+    draft: confirmDraft(items.length),
   });
   const parsed = parseJsonAnswer(answer);
   if (!parsed.ok) throw new CleanerError("personal", checkFailedMessage("personal", parsed.reason));

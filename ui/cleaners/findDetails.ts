@@ -3,7 +3,7 @@
 // more, with a note saying which values were not there.
 import type { CleanerId } from "../shared/types";
 import { CleanerError } from "./errors";
-import { FINDER_SYSTEM_TEXT, finderPrompt, finderSchema, type Finder } from "./finders";
+import { FINDER_NOTHING_FOUND, FINDER_SYSTEM_TEXT, finderPrompt, finderSchema, type Finder } from "./finders";
 import { DATE_OF_BIRTH, type DetailKind } from "./kinds";
 import { locateInPassages } from "./locate";
 import { askModel, asRecord, parseJsonAnswer, type ModelAccess } from "./modelCall";
@@ -111,6 +111,8 @@ export async function findDetails(group: readonly LivePassage[], finder: Finder,
       temperature: 0,
       seed: attempt + 1,
       maxTokens: FINDER_MAX_TOKENS,
+      // Most passages hold nothing a finder looks for: its empty answer is the likely one.
+      draft: FINDER_NOTHING_FOUND,
     });
     const result = readAnswer(answer, finder, group);
     if (result.ok) return result.items;

@@ -56,6 +56,9 @@ export function activeFinders(active: readonly CleanerId[]): Finder[] {
   return finders;
 }
 
+/** A finder's answer when a group holds nothing it looks for, in the model's own form. */
+export const FINDER_NOTHING_FOUND = JSON.stringify({ found: [] });
+
 export const FINDER_SYSTEM_TEXT = "You find details in text and copy them exactly. You never rewrite or explain.";
 
 const COPY_LINE =

@@ -102,3 +102,24 @@ describe("the cleaners' shared prompt prefix", () => {
     for (const word of ["Walrus", "Zebra"]) expect(prefix).not.toContain(word);
   });
 });
+
+// Requests at temperature 0 send the answer expected for the program to check; a finder's is
+// its "nothing found". Warmer requests (rewrites, word swaps) want another answer and send none.
+const DRAFTS: [string, (text: string) => Promise<ModelRequest>, string | undefined][] = [
+  ["the secret finder", (text) => finderAsked(SECRET_FINDER, text), NOTHING],
+  ["a finder's second attempt", (text) => retryAsked(NAME_FINDER, text), NOTHING],
+  ["the date-of-birth question", confirmAsked, '{"answers":[{"n":0,"yes":true}]}'],
+  ["the company finder", (text) => companyAsked(0, text), '{"terms":[]}'],
+  ["a company finder's second attempt", (text) => companyAsked(0, text, true), '{"terms":[]}'],
+  ["a rewriting request", (text) => rewriteAsked(text), undefined],
+  ["a rewriting retry", (text) => rewriteAsked(text, true), undefined],
+  ["a word swap request", swapAsked, undefined],
+];
+
+describe("the cleaners' drafts", () => {
+  it.each(DRAFTS)("in %s", async (_, ask, draft) => {
+    const request = await ask(TEXTS[0]);
+    expect(request.args.slice(0, 2)).toEqual(["--temp", draft === undefined ? expect.not.stringMatching(/^0$/) : "0"]);
+    expect(request.draft).toBe(draft);
+  });
+});

@@ -159,6 +159,8 @@ describe("structureDocument", () => {
       "--temp 0 -s 1",
       "--temp 0 -s 1",
     ]);
+    // Every try at temperature 0 sends its lines' layout draft; the warmer ones send none.
+    expect(halving.calls.map((call) => call.request.draft !== undefined)).toEqual([true, true, false, false, true, true]);
     expect(part.blocks).toHaveLength(2);
 
     const failing = scriptedModel(() => true);

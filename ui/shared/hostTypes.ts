@@ -58,6 +58,12 @@ export interface ModelRequest {
    * from it, so they never include captured, read or typed text.
    */
   prefixLength?: number;
+  /**
+   * The answer the caller expects, when it has a guess: the inference program checks its
+   * tokens in batches against its own greedy choices instead of writing each one in turn.
+   * The answer is the model's own either way; only at temperature 0 is a draft sent.
+   */
+  draft?: string;
 }
 
 export type CaptureMode = "single" | "collect" | "repeat";

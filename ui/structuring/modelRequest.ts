@@ -22,6 +22,12 @@ export interface ModelRequestParams {
   temperature?: number;
   seed?: number;
   maxTokens?: number;
+  /**
+   * The answer expected, in the model's own form (see ModelRequest's `draft`). Sent only at
+   * temperature 0: a warmer request (a retry, a rewrite) wants an answer unlike the likely
+   * one, so a guess of the likely one would be checked in vain.
+   */
+  draft?: string;
 }
 
 /** A user turn as its builder made it: the fixed instructions, then the request's own text. */
@@ -56,10 +62,10 @@ const CHAT_TAIL = "<|im_end|>\n<|im_start|>assistant\n";
  * `user` that looks like instructions can never move the boundary.
  */
 export function buildModelRequest(params: ModelRequestParams): ModelRequest {
-  const { system = STRUCTURE_SYSTEM_TEXT, instructions = "", user, schema, temperature = 0, seed = 1, maxTokens = 2048 } =
+  const { system = STRUCTURE_SYSTEM_TEXT, instructions = "", user, schema, temperature = 0, seed = 1, maxTokens = 2048, draft } =
     params;
   const shared = chatHead(system) + instructions;
-  return {
+  const request: ModelRequest = {
     prompt: shared + user + CHAT_TAIL,
     prefixLength: shared.length,
     schema: JSON.stringify(schema),
@@ -72,6 +78,8 @@ export function buildModelRequest(params: ModelRequestParams): ModelRequest {
       "-no-cnv", "--no-display-prompt", "--simple-io", "--no-warmup",
     ],
   };
+  if (draft !== undefined && temperature === 0) request.draft = draft;
+  return request;
 }
 
 const END_OF_TEXT = "[end of text]";

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { InputLine } from "../shared/types";
 import { NoTextError, StructureError, StructureFailedError } from "./errors";
+import { layoutDraft } from "./layoutDraft";
 import type { ModelRequest } from "./modelRequest";
 import { structureCapture, structureLines } from "./structureLines";
 import { EXAMPLE_ANSWER, EXAMPLE_LINES } from "./workedExample.fixture";
@@ -65,7 +66,11 @@ describe("structureCapture attempts", () => {
     expect(runner.requests[0].args.slice(0, 4)).toEqual(["--temp", "0", "-s", "1"]);
     // Deterministic sampling would give the rejected answer again for the same request.
     expect(runner.requests[1].args.slice(0, 4)).toEqual(["--temp", "0.3", "-s", "7"]);
-    expect({ ...runner.requests[1], args: [] }).toEqual({ ...runner.requests[0], args: [] });
+    // The first request carries the layout draft of the same lines for the program to check;
+    // the warmer retry wants an answer unlike the likely one and carries none.
+    expect(runner.requests[0].draft).toBe(layoutDraft(EXAMPLE_LINES).answer);
+    expect(runner.requests[1]).not.toHaveProperty("draft");
+    expect({ ...runner.requests[1], args: [] }).toEqual({ ...runner.requests[0], args: [], draft: undefined });
   });
 
   it("treats a runner failure like a rejected answer", async () => {

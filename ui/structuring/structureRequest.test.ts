@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { InputLine } from "../shared/types";
 import { buildModelRequest, stripEndOfText, type ModelRequest } from "./modelRequest";
 import { buildStructurePrompt, formatPromptLine } from "./structurePrompt";
+import { layoutDraft } from "./layoutDraft";
 import { structureRequest } from "./structureRequest";
 
 const lineAt = (id: number, text: string, x: number, y: number, h: number): InputLine => ({
@@ -57,6 +58,21 @@ describe("buildModelRequest", () => {
   });
 });
 
+describe("buildModelRequest's draft", () => {
+  it.each([
+    ["at temperature 0", { temperature: 0 }, "{}"],
+    ["by default, at temperature 0", {}, ""],
+    ["not when warmer", { temperature: 0.3 }, undefined],
+  ])("is sent %s", (_, params, sent) => {
+    const request = buildModelRequest({ user: "", schema: {}, draft: sent ?? "{}", ...params });
+    expect(request.draft).toBe(sent);
+  });
+
+  it("is left out without one", () => {
+    expect(buildModelRequest({ user: "", schema: {} })).not.toHaveProperty("draft");
+  });
+});
+
 describe("buildStructurePrompt", () => {
   it("writes instructions, the worked example and the lines in that order", () => {
     const prompt = buildStructurePrompt([lineAt(0, "Hello", 0.05, 0.22, 0.045)]);
@@ -98,8 +114,17 @@ describe("structureRequest", () => {
     );
   });
 
+  it("sends the layout draft of the same lines as the draft", () => {
+    const draft = structureRequest(lines).draft ?? "";
+    expect(draft).toBe(layoutDraft(lines).answer);
+    // In the model's compact form, the ids of these very lines.
+    expect((JSON.parse(draft) as { lines: { id: number }[] }).lines.map((line) => line.id)).toEqual([3, 5]);
+    expect(JSON.stringify(JSON.parse(draft))).toBe(draft);
+  });
+
   it("applies overrides last", () => {
     const request = structureRequest(lines, { temperature: 0.3, seed: 7 });
+    expect(request).not.toHaveProperty("draft");
     expect(request.args.slice(0, 6)).toEqual(["--temp", "0.3", "-s", "7", "-n", "2048"]);
     expect(request.prompt).toContain("You only group and classify given lines.");
     expect(request.prompt).toContain("LINES (2 lines):");
