@@ -15,6 +15,8 @@
 #                 (default "0,1"); the model runs with two threads
 #   TODAY_BIN     the inference program of today's path (default build/llama-completion;
 #                 the program as built before checked decoding, for today's own program)
+#   TODAY_REF     a git revision whose structuring request today's path sends (its
+#                 ui/structuring and ui/shared; default this tree's, without its draft)
 #   CHECKED_BIN   the program of the checked path (default build/llama-completion when it
 #                 takes DRAFT_FLAG; "none": no checked runs)
 #   DRAFT_FLAG    the option that names a draft file (default --draft-file)
@@ -51,6 +53,12 @@ if [ -z "$checked" ]; then
 fi
 [ "$checked" = none ] && checked= || checked=$(realpath "$checked")
 tag=${REPORT_TAG:-latest}
+today_ui=
+if [ -n "${TODAY_REF:-}" ]; then
+  today_ui=$(mktemp -d)
+  trap 'rm -rf "$today_ui"' EXIT
+  git -C "$root" archive "$TODAY_REF" ui/structuring ui/shared | tar -x -C "$today_ui"
+fi
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 reports_dir=$cache/speed/reports/$tag
 mkdir -p "$reports_dir"
@@ -61,7 +69,7 @@ for ((shard = 0; shard < ${#pairs[@]}; shard++)); do
   report=$reports_dir/$name-$shard.json
   reports+=("$report")
   (cd "$root/ui" && TODAY_BIN=$today CHECKED_BIN=$checked DRAFT_FLAG=$flag THREADS=2 \
-    OCR_TIMER=$build/bench_capture_ocr ORACLE=${ORACLE:-} SHARD=$shard/${#pairs[@]} \
+    OCR_TIMER=$build/bench_capture_ocr ORACLE=${ORACLE:-} TODAY_UI=$today_ui SHARD=$shard/${#pairs[@]} \
     taskset -c "${pairs[$shard]}" npx vite-node ../bench/capture-speed.ts -- \
     "$corpus" "$model" "$name" "$cache" "$report" 2> >(tee "$reports_dir/$name-$shard.log" >&2)) &
 done
@@ -84,7 +92,7 @@ if [ -n "$differing" ]; then
     -I"$source_dir/vendor" "$root/bench/logit_probe.cpp" -o "$build/logit_probe" -L"$build" \
     -l:libllama-common.so.0 -l:libllama.so.0 -l:libggml.so.0 -l:libggml-base.so.0 -Wl,-rpath,'$ORIGIN'
   probe=$(mktemp -d)
-  trap 'rm -rf "$probe"' EXIT
+  trap 'rm -rf "$probe" ${today_ui:+"$today_ui"}' EXIT
   for screen in $differing; do
     echo "scores at the parting: $screen" >&2
     python3 - "$probe" "$screen" "${reports[@]}" <<'PY'
@@ -94,10 +102,11 @@ for path in sys.argv[3:]:
     for r in json.load(open(path))["results"]:
         if r["name"] == screen:
             c = r["checked"]
-            for name, text in (("prefix", c["prefix"]), ("prompt", c["prompt"]), ("a", c["plainAnswer"]), ("b", c["checkedAnswer"])):
+            for name, text in (("prefix", c["prefix"]), ("prompt", c["prompt"]), ("schema", c["schema"]),
+                               ("a", c["plainAnswer"]), ("b", c["checkedAnswer"])):
                 open(f"{probe}/{name}.txt", "w", encoding="utf-8").write(text)
 PY
-    scores=$(taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prefix.txt" "$probe/prompt.txt" "$probe/a.txt" "$probe/b.txt" 2 2>&1 || true)
+    scores=$(taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prefix.txt" "$probe/prompt.txt" "$probe/schema.txt" "$probe/a.txt" "$probe/b.txt" 2 2>&1 || true)
     python3 -c 'import json, sys; t = json.load(open(sys.argv[1])); t[sys.argv[2]] = sys.argv[3]; json.dump(t, open(sys.argv[1], "w"))' \
       "$ties" "$screen" "$scores"
   done

@@ -15,13 +15,14 @@
 // picture. Writes one record per screen to OUT.json; bench/capture-speed.sh is the way in.
 // Left out: the overlay's own event handling, the passing of commands and answers between
 // page and host, the system clipboard's own work once it is handed the text, and on the
-// checked path the opening of the result panel that runs the check.
+// checked path the hand-over of the check to the background page that runs it.
 //
 // Run from the ui folder:
 //   npx vite-node ../bench/capture-speed.ts -- CORPUS MODEL.gguf NAME CACHE OUT.json
 // Environment: TODAY_BIN and CHECKED_BIN (the inference programs; CHECKED_BIN empty: no
 // checked runs), TODAY_UI (a folder with today's ui/structuring and ui/shared: the request
-// of today's path as it was built then; default this revision's), DRAFT_FLAG (the checked program's draft-file option), THREADS (2),
+// of today's path as it was built then; default this revision's), DRAFT_FLAG (the checked
+// program's draft-file option), THREADS (2),
 // SHARD "i/n", OCR_TIMER (the bench_capture_ocr program), REPEATS (recognition and
 // tesseract runs per screen, the median kept; 3), ORACLE=1 (also check against the
 // model's own plain answer as the draft).
@@ -113,16 +114,20 @@ interface Attempt {
   run: TimedRun;
 }
 
-/** The product's runner over one program; the time spent inside runs is kept apart. */
-function runnerFor(llama: TimedLlama, attempts: Attempt[], inRuns: { seconds: number }, draft?: string) {
+/**
+ * The product's runner over one program; the time spent inside runs is kept apart. With
+ * `checking` the request's own draft goes with it (the product sends one at temperature 0
+ * only); without, the request is decoded plainly whatever it carries.
+ */
+function runnerFor(llama: TimedLlama, attempts: Attempt[], inRuns: { seconds: number }, checking: boolean) {
   return async (request: ModelRequest): Promise<string> => {
     const temperature = request.args[request.args.indexOf("--temp") + 1];
-    const withDraft = draft !== undefined && Number(temperature) === 0 ? draft : undefined;
+    const draft = checking ? request.draft : undefined;
     const started = performance.now();
-    if (!llama.cached(request, withDraft)) process.stderr.write(`  running the model (${withDraft === undefined ? "plain" : "checked"}, temp ${temperature})\n`);
-    const run = await llama.run(request, withDraft);
+    if (!llama.cached(request, draft)) process.stderr.write(`  running the model (${draft === undefined ? "plain" : "checked"}, temp ${temperature})\n`);
+    const run = await llama.run(request, draft);
     inRuns.seconds += seconds(started);
-    attempts.push({ request, temperature, drafted: withDraft !== undefined, run });
+    attempts.push({ request, temperature, drafted: draft !== undefined, run });
     if (run.exitCode !== 0) throw new Error(`the inference program exited with ${run.exitCode}: ${run.log.slice(-500)}`);
     return run.output;
   };
@@ -147,8 +152,11 @@ function recognise(png: string): { seconds: number; lines: OcrLine[] } {
 }
 
 const sum = (attempts: readonly Attempt[], pick: (run: TimedRun) => number) => attempts.reduce((total, a) => total + pick(a.run), 0);
-/** A run's answer phase: from its first answer byte to its end. */
-const answerPhase = (run: TimedRun) => run.wall - (run.firstByte ?? run.wall);
+/**
+ * A run's answer phase: the program's own figure (first sampled token to the end) where it
+ * gives one, else from its first answer byte to its end.
+ */
+const answerPhase = (run: TimedRun) => run.answerPhase ?? run.wall - (run.firstByte ?? run.wall);
 
 const names = readdirSync(corpus)
   .filter((name) => name.endsWith(".blocks.json"))
@@ -174,7 +182,7 @@ for (const [index, name] of names.entries()) {
   let todayFailure: string | null = null;
   try {
     await keepRegion(todayDb);
-    const part = await todayStructure(lines, "linux", MODEL, runnerFor(today, todayAttempts, todayRuns));
+    const part = await todayStructure(lines, "linux", MODEL, runnerFor(today, todayAttempts, todayRuns, false));
     await saveAndCopy(todayDb, part, todayClipboard);
   } catch (error) {
     todayFailure = String((error as { cause?: unknown }).cause ?? error);
@@ -206,7 +214,7 @@ for (const [index, name] of names.entries()) {
     let failure: string | null = null;
     started = performance.now();
     try {
-      await structureCapture(lines, "linux", MODEL, runnerFor(checked, attempts, inRuns, draft.answer));
+      await structureCapture(lines, "linux", MODEL, runnerFor(checked, attempts, inRuns, true));
     } catch (error) {
       failure = String((error as { cause?: unknown }).cause ?? error);
     }
@@ -214,16 +222,13 @@ for (const [index, name] of names.entries()) {
     const modelWall = sum(attempts, (run) => run.wall);
     const checkedFirst = attempts[0]?.run;
     // Plain decoding of the very request the check answered, by the same program: what the
-    // checked answer must equal byte for byte. Its time to the first answer byte is its load
-    // and prompt; the checked run's answer phase is the rest of its run, whenever it prints.
+    // checked answer must equal byte for byte.
     const plainFirst = attempts[0]?.drafted ? await checked.run(attempts[0].request) : undefined;
-    const plainLead = plainFirst ? (plainFirst.firstByte ?? plainFirst.wall) : 0;
     Object.assign(checkedRecord, {
       failure,
       steps,
-      attempts: attempts.map((a) => ({ temperature: a.temperature, drafted: a.drafted, ...summary(a.run) })),
-      answerPhase: attempts.reduce((total, a, i) => total + (i === 0 ? a.run.wall - plainLead : answerPhase(a.run)), 0),
-      ownAnswerPhase: sum(attempts, answerPhase),
+      attempts: attempts.map((a) => ({ temperature: a.temperature, checking: a.drafted, ...summary(a.run) })),
+      answerPhase: sum(attempts, answerPhase),
       modelWall,
       toAnswer: failure ? null : firstCopy + steps + modelWall,
       plain: plainFirst ? summary(plainFirst) : null,
@@ -238,15 +243,15 @@ for (const [index, name] of names.entries()) {
       const run = await checked.run(attempts[0].request, stripEndOfText(plainFirst.output));
       checkedRecord.oracle = {
         ...summary(run),
-        answerPhase: run.wall - plainLead,
+        answerPhase: answerPhase(run),
         toAnswer: firstCopy + steps + run.wall,
         identical: stripEndOfText(run.output) === stripEndOfText(plainFirst.output),
       };
     }
     // The prompt, for the scores at the parting (bench/logit_probe.cpp).
     if (checkedRecord.identical === false) {
-      const { prompt, prefixLength } = attempts[0].request;
-      Object.assign(checkedRecord, { prompt, prefix: prompt.slice(0, prefixLength ?? 0) });
+      const { prompt, prefixLength, schema } = attempts[0].request;
+      Object.assign(checkedRecord, { prompt, prefix: prompt.slice(0, prefixLength ?? 0), schema });
     }
   }
   record.checked = checkedRecord;
@@ -262,6 +267,8 @@ function summary(run: TimedRun) {
     firstByte: run.firstByte,
     promptTokens: run.promptTokens,
     answerTokens: run.answerTokens,
+    answerPhaseTokens: run.answerPhaseTokens,
+    answerPhase: run.answerPhase,
     reusedTokens: run.reusedTokens,
     drafted: run.drafted,
     accepted: run.accepted,

@@ -5,10 +5,11 @@ and last the ratios line. Ratios are medians over screens of each screen's own r
 identical is the fraction of screens whose checked answer is byte-identical to plain
 decoding's.
 
-A difference counts as a tie when the model's raw logits for the two parting tokens
-(bench/logit_probe.cpp), with the shared tokens fed one at a time as plain decoding feeds
-them, are within TIE_MARGIN of each other, or when feeding them in one batch instead picks
-the other token: either way the choice turns on rounding, not on what the model prefers.
+A difference counts as a tie when, at the parting, the model's logits for the plain and
+the checked token are within TIE_MARGIN of each other as bench/logit_probe.cpp finds them
+decoding the request again the plain way (one token at a time under the grammar). The
+probe also feeds the same tokens in one batch, as a check of a draft does, to show how far
+the arrangement of the work alone moves the gap.
 
 Usage: capture_speed_summary.py [--ties TIES.json] REPORT.json [REPORT.json ...]
 """
@@ -45,14 +46,24 @@ def tie_verdict(text):
     try:
         probe = json.loads(text)
     except (TypeError, ValueError):
-        return False, f"no scores: {text!r}"
-    single, batch = probe["single"]["gap"], probe["batch"]["gap"]
-    flipped = (single > 0) != (batch > 0)
-    tie = flipped or abs(single) <= TIE_MARGIN
-    return tie, (f"{'a tie' if tie else 'NOT a tie'}: token {probe['a']['piece']!r} (plain) against "
-                 f"{probe['b']['piece']!r} (checked), logit gap {single:+.4f} fed one at a time, "
-                 f"{batch:+.4f} in one batch; top: "
-                 + ", ".join(f"{piece!r} {logit:.3f}" for piece, logit in probe["single"]["top"][:3]))
+        return False, f"no scores: {text.strip()!r}"
+    single, batch = probe["single"], probe["batch"]
+    if single["plain"] is None or single["checked"] is None:
+        return False, f"NOT shown: the grammar allows no token for one side at byte {probe['at']}: {probe}"
+    gap = single["plain"] - single["checked"]
+    batch_gap = (batch["plain"] - batch["checked"]) if batch["plain"] is not None and batch["checked"] is not None else None
+    tie = abs(gap) <= TIE_MARGIN
+    notes = []
+    if not probe["reproduced"]:
+        notes.append("the probe's own plain decoding had parted from the run's before here")
+    if probe.get("chose") is not None and probe["chose"] != probe["plain"]:
+        notes.append(f"the probe's own plain decoding chose {probe['chose']!r} here, unlike the plain run:"
+                     " the run's arithmetic is not reproduced to within the gap")
+    note = "".join(f"; {n}" for n in notes)
+    top = ", ".join(f"{piece!r} {logit:.3f}" for piece, logit in single["top"][:3])
+    return tie, (f"{'a tie' if tie else 'NOT shown to be a tie'}: {probe['plain']!r} (plain) against {probe['checked']!r} (checked),"
+                 f" logit gap {gap:+.4f} one token at a time, "
+                 + (f"{batch_gap:+.4f}" if batch_gap is not None else "-") + f" in one batch; top: {top}{note}")
 
 
 def main(args):
@@ -76,7 +87,7 @@ def main(args):
     print(f"capture speed, {model}, {len(results)} screens; seconds from drag release; 'today': plain decoding;"
           " 'new': the layout draft copied at once, then the checked answer; att: model requests, today/new")
     print("timed: the region kept, cut and recognised, the page's modules on real SQLite; left out: the overlay's"
-          " events, page-host messages, the system clipboard's own work, the panel opening before the check")
+          " events, page-host messages, the system clipboard's own work, the hand-over of the check to the background page")
     header = ("screen", "lines", "att", "tess", "ocr", "copy:today", "copy:new", "answer:today", "answer:new",
               "to-answer:today", "to-answer:new", "tokens", "accepted", "same")
     row = "{:<26}{:>6}{:>5}{:>7}{:>7}{:>11}{:>9}{:>13}{:>11}{:>16}{:>14}{:>7}{:>9}{:>5}"
@@ -101,7 +112,9 @@ def main(args):
 
     differences = [r for r in results if r["checked"].get("identical") is False]
     if differences:
-        print(f"\ndifferences from plain decoding: {len(differences)}")
+        shown = sum(1 for r in differences if r["name"] in ties and tie_verdict(ties[r["name"]])[0])
+        print(f"\ndifferences from plain decoding: {len(differences)}, {shown} of them shown to be ties"
+              f" (logit gap within {TIE_MARGIN})")
         for r in differences:
             new = r["checked"]
             at, plain, checked = parting(new["plainAnswer"], new["checkedAnswer"])

@@ -27,6 +27,12 @@ export interface TimedRun {
   /** Draft tokens offered and accepted, when the program reports them. */
   drafted: number | null;
   accepted: number | null;
+  /**
+   * The program's own answer phase (first sampled token to the end) and the answer's tokens,
+   * when it reports them; null from a program that does not.
+   */
+  answerPhase: number | null;
+  answerPhaseTokens: number | null;
   /** The checked program's notes of each near tie between its choice and a rival. */
   nearTies: string[];
   /** The program's standard error, kept for the evidence of a difference. */
@@ -189,6 +195,7 @@ export class TimedLlama {
     const log = ran.stderr;
     const prompt = perf(log, "prompt eval time");
     const answer = perf(log, "eval time");
+    const phase = /completion: answer phase =\s*([0-9.]+) ms \/\s*([0-9]+) tokens/.exec(log);
     const reused = /(?:session file matches |low similarity to prompt \()(\d+) \/ (\d+) tokens/.exec(log);
     const result: TimedRun = {
       output: ran.stdout,
@@ -200,6 +207,8 @@ export class TimedLlama {
       reusedTokens: reused ? Number(reused[1]) : null,
       drafted: firstNumber(log, DRAFTED),
       accepted: firstNumber(log, ACCEPTED),
+      answerPhase: phase ? Number(phase[1]) / 1000 : null,
+      answerPhaseTokens: phase ? Number(phase[2]) : null,
       nearTies: [...log.matchAll(NEAR_TIE)].map((m) => m[0]),
       log: log.length > 20_000 ? log.slice(-20_000) : log,
     };
