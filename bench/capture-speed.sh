@@ -15,8 +15,10 @@
 #                 (default "0,1"); the model runs with two threads
 #   TODAY_BIN     the inference program of today's path (default build/llama-completion;
 #                 the program as built before checked decoding, for today's own program)
-#   TODAY_REF     a git revision whose structuring request today's path sends (its
-#                 ui/structuring and ui/shared; default this tree's, without its draft)
+#   TODAY_REF     a git revision (or tree) whose structuring request today's path sends
+#                 (its ui/structuring and ui/shared; default this tree's, without its draft)
+#   CHECKED_REF   the same for the checked path's request, draft and layout draft (a tree
+#                 from `git merge-tree --write-tree A B` measures branches not yet merged)
 #   CHECKED_BIN   the program of the checked path (default build/llama-completion when it
 #                 takes DRAFT_FLAG; "none": no checked runs)
 #   DRAFT_FLAG    the option that names a draft file (default --draft-file)
@@ -53,12 +55,17 @@ if [ -z "$checked" ]; then
 fi
 [ "$checked" = none ] && checked= || checked=$(realpath "$checked")
 tag=${REPORT_TAG:-latest}
-today_ui=
-if [ -n "${TODAY_REF:-}" ]; then
-  today_ui=$(mktemp -d)
-  trap 'rm -rf "$today_ui"' EXIT
-  git -C "$root" archive "$TODAY_REF" ui/structuring ui/shared | tar -x -C "$today_ui"
-fi
+# Another revision's request builder for a path: its ui/structuring and ui/shared.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+revision_ui() {
+  [ -n "$2" ] || return 0
+  mkdir -p "$scratch/$1"
+  git -C "$root" archive "$2" ui/structuring ui/shared | tar -x -C "$scratch/$1"
+  echo "$scratch/$1"
+}
+today_ui=$(revision_ui today "${TODAY_REF:-}")
+checked_ui=$(revision_ui checked "${CHECKED_REF:-}")
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 reports_dir=$cache/speed/reports/$tag
 mkdir -p "$reports_dir"
@@ -69,7 +76,7 @@ for ((shard = 0; shard < ${#pairs[@]}; shard++)); do
   report=$reports_dir/$name-$shard.json
   reports+=("$report")
   (cd "$root/ui" && TODAY_BIN=$today CHECKED_BIN=$checked DRAFT_FLAG=$flag THREADS=2 \
-    OCR_TIMER=$build/bench_capture_ocr ORACLE=${ORACLE:-} TODAY_UI=$today_ui SHARD=$shard/${#pairs[@]} \
+    OCR_TIMER=$build/bench_capture_ocr ORACLE=${ORACLE:-} TODAY_UI=$today_ui CHECKED_UI=$checked_ui SHARD=$shard/${#pairs[@]} \
     taskset -c "${pairs[$shard]}" npx vite-node ../bench/capture-speed.ts -- \
     "$corpus" "$model" "$name" "$cache" "$report" 2> >(tee "$reports_dir/$name-$shard.log" >&2)) &
 done
@@ -91,8 +98,8 @@ if [ -n "$differing" ]; then
   g++ -std=c++20 -O2 -I"$source_dir/include" -I"$source_dir/common" -I"$source_dir/ggml/include" \
     -I"$source_dir/vendor" "$root/bench/logit_probe.cpp" -o "$build/logit_probe" -L"$build" \
     -l:libllama-common.so.0 -l:libllama.so.0 -l:libggml.so.0 -l:libggml-base.so.0 -Wl,-rpath,'$ORIGIN'
-  probe=$(mktemp -d)
-  trap 'rm -rf "$probe" ${today_ui:+"$today_ui"}' EXIT
+  probe=$scratch/probe
+  mkdir -p "$probe"
   for screen in $differing; do
     echo "scores at the parting: $screen" >&2
     python3 - "$probe" "$screen" "${reports[@]}" <<'PY'

@@ -20,8 +20,9 @@
 // Run from the ui folder:
 //   npx vite-node ../bench/capture-speed.ts -- CORPUS MODEL.gguf NAME CACHE OUT.json
 // Environment: TODAY_BIN and CHECKED_BIN (the inference programs; CHECKED_BIN empty: no
-// checked runs), TODAY_UI (a folder with today's ui/structuring and ui/shared: the request
-// of today's path as it was built then; default this revision's), DRAFT_FLAG (the checked
+// checked runs), TODAY_UI and CHECKED_UI (folders with another revision's ui/structuring and
+// ui/shared: each path's request and draft as that revision builds them; default this
+// revision's), DRAFT_FLAG (the checked
 // program's draft-file option), THREADS (2),
 // SHARD "i/n", OCR_TIMER (the bench_capture_ocr program), REPEATS (recognition and
 // tesseract runs per screen, the median kept; 3), ORACLE=1 (also check against the
@@ -56,12 +57,18 @@ const checked = checkedBin
   : null;
 const FORMAT = "plain"; // the default format
 const oracle = process.env.ORACLE === "1";
-// Today's structuring: the page's modules as they were before checked decoding (TODAY_UI,
-// a folder holding that revision's ui/structuring and ui/shared), or this revision's.
+// Each path's structuring: the page's modules of another revision (TODAY_UI, CHECKED_UI: a
+// folder holding that revision's ui/structuring and ui/shared), or this revision's.
 type StructureCapture = (lines: InputLine[], os: string, model: ModelIdentity, run: (request: ModelRequest) => Promise<string>) => Promise<Part>;
-const todayStructure: StructureCapture = process.env.TODAY_UI
-  ? ((await import(join(process.env.TODAY_UI, "ui/structuring/structureLines.ts"))) as { structureCapture: StructureCapture }).structureCapture
-  : structureCapture;
+type LayoutDraftOf = (lines: readonly InputLine[]) => { answer: string; blocks: Part["blocks"]; splitLineIds: number[] };
+async function structuringOf(folder: string | undefined): Promise<{ structureCapture: StructureCapture; layoutDraft: LayoutDraftOf }> {
+  if (!folder) return { structureCapture, layoutDraft };
+  const structure = (await import(join(folder, "ui/structuring/structureLines.ts"))) as { structureCapture: StructureCapture };
+  const draft = (await import(join(folder, "ui/structuring/layoutDraft.ts"))) as { layoutDraft?: LayoutDraftOf };
+  return { structureCapture: structure.structureCapture, layoutDraft: draft.layoutDraft ?? layoutDraft };
+}
+const todayStructure = (await structuringOf(process.env.TODAY_UI)).structureCapture;
+const checkedStructuring = await structuringOf(process.env.CHECKED_UI);
 const MODEL = { id: modelName, version: "bench" };
 
 function median(values: readonly number[]): number {
@@ -202,7 +209,7 @@ for (const [index, name] of names.entries()) {
   const draftClipboard = noteClipboard();
   started = performance.now();
   await keepRegion(draftDb);
-  const draft = layoutDraft(lines);
+  const draft = checkedStructuring.layoutDraft(lines);
   const draftPart = makePart(draft.blocks, { capturedAt: new Date().toISOString(), os: "linux", modelId: "draft", modelVersion: "draft" });
   await saveAndCopy(draftDb, draftPart, draftClipboard);
   const draftSteps = (draftClipboard.writtenAt! - started) / 1000;
@@ -214,7 +221,7 @@ for (const [index, name] of names.entries()) {
     let failure: string | null = null;
     started = performance.now();
     try {
-      await structureCapture(lines, "linux", MODEL, runnerFor(checked, attempts, inRuns, true));
+      await checkedStructuring.structureCapture(lines, "linux", MODEL, runnerFor(checked, attempts, inRuns, true));
     } catch (error) {
       failure = String((error as { cause?: unknown }).cause ?? error);
     }
