@@ -160,10 +160,13 @@ function recognise(png: string): { seconds: number; lines: OcrLine[] } {
 
 const sum = (attempts: readonly Attempt[], pick: (run: TimedRun) => number) => attempts.reduce((total, a) => total + pick(a.run), 0);
 /**
- * A run's answer phase: the program's own figure (first sampled token to the end) where it
- * gives one, else from its first answer byte to its end.
+ * A run's answer phase, measured alike for every program: from the end of its prompt to its
+ * exit. A plain run's prompt ends where its first answer byte appears; a checked run may
+ * print its first byte only after checking a batch of its draft, so its prompt is taken to
+ * end where the plain run of the same request by the same program printed its first byte
+ * (`lead`). The program's own figure is kept beside it.
  */
-const answerPhase = (run: TimedRun) => run.answerPhase ?? run.wall - (run.firstByte ?? run.wall);
+const answerPhase = (run: TimedRun, lead?: number) => run.wall - (lead ?? run.firstByte ?? run.wall);
 
 const names = readdirSync(corpus)
   .filter((name) => name.endsWith(".blocks.json"))
@@ -201,7 +204,7 @@ for (const [index, name] of names.entries()) {
     steps: todaySteps,
     attempts: todayAttempts.map((a) => ({ temperature: a.temperature, ...summary(a.run) })),
     firstCopy: todayFailure ? null : recognised.seconds + todaySteps + todayModel,
-    answerPhase: sum(todayAttempts, answerPhase),
+    answerPhase: sum(todayAttempts, (run) => answerPhase(run)),
     modelWall: todayModel,
   };
 
@@ -231,11 +234,12 @@ for (const [index, name] of names.entries()) {
     // Plain decoding of the very request the check answered, by the same program: what the
     // checked answer must equal byte for byte.
     const plainFirst = attempts[0]?.drafted ? await checked.run(attempts[0].request) : undefined;
+    const lead = plainFirst ? (plainFirst.firstByte ?? plainFirst.wall) : undefined;
     Object.assign(checkedRecord, {
       failure,
       steps,
       attempts: attempts.map((a) => ({ temperature: a.temperature, checking: a.drafted, ...summary(a.run) })),
-      answerPhase: sum(attempts, answerPhase),
+      answerPhase: attempts.reduce((total, a, i) => total + answerPhase(a.run, i === 0 && a.drafted ? lead : undefined), 0),
       modelWall,
       toAnswer: failure ? null : firstCopy + steps + modelWall,
       plain: plainFirst ? summary(plainFirst) : null,
@@ -250,7 +254,7 @@ for (const [index, name] of names.entries()) {
       const run = await checked.run(attempts[0].request, stripEndOfText(plainFirst.output));
       checkedRecord.oracle = {
         ...summary(run),
-        answerPhase: answerPhase(run),
+        answerPhase: answerPhase(run, lead),
         toAnswer: firstCopy + steps + run.wall,
         identical: stripEndOfText(run.output) === stripEndOfText(plainFirst.output),
       };
@@ -275,7 +279,7 @@ function summary(run: TimedRun) {
     promptTokens: run.promptTokens,
     answerTokens: run.answerTokens,
     answerPhaseTokens: run.answerPhaseTokens,
-    answerPhase: run.answerPhase,
+    ownAnswerPhase: run.answerPhase,
     reusedTokens: run.reusedTokens,
     drafted: run.drafted,
     accepted: run.accepted,
