@@ -113,7 +113,16 @@ for path in sys.argv[3:]:
                                ("a", c["plainAnswer"]), ("b", c["checkedAnswer"])):
                 open(f"{probe}/{name}.txt", "w", encoding="utf-8").write(text)
 PY
-    scores=$(taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prefix.txt" "$probe/prompt.txt" "$probe/schema.txt" "$probe/a.txt" "$probe/b.txt" 2 2>&1 || true)
+    # Kept per model, probe and inputs, so a rerun only probes what changed.
+    key=$( (stat -c '%s %Y' "$model"; cat "$root/bench/logit_probe.cpp" "$probe"/{prefix,prompt,schema,a,b}.txt) | sha256sum | cut -c1-64)
+    kept=$cache/speed/probes/$key.txt
+    if [ ! -s "$kept" ]; then
+      mkdir -p "$cache/speed/probes"
+      taskset -c "${pairs[0]}" "$build/logit_probe" "$model" "$probe/prefix.txt" "$probe/prompt.txt" \
+        "$probe/schema.txt" "$probe/a.txt" "$probe/b.txt" 2 >"$kept.tmp" 2>&1 || true
+      mv "$kept.tmp" "$kept"
+    fi
+    scores=$(cat "$kept")
     python3 -c 'import json, sys; t = json.load(open(sys.argv[1])); t[sys.argv[2]] = sys.argv[3]; json.dump(t, open(sys.argv[1], "w"))' \
       "$ties" "$screen" "$scores"
   done
