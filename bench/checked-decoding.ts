@@ -4,7 +4,8 @@
 // it: once plain, once with --draft-file. Prints per capture the answer phase of each (the
 // program's "answer phase" line: first sampled token to the end), the answer's tokens, how
 // many were drafted and accepted, the near ties and whether the two outputs are byte for
-// byte the same. bench/checked-decoding.sh is the usual way in.
+// byte the same; and a third run with the model's own answer as the draft, the most a draft
+// can give on this machine. bench/checked-decoding.sh is the usual way in.
 //
 // Run from the ui folder:
 //   npx vite-node ../bench/checked-decoding.ts -- CORPUS MODEL.gguf WORK OUT.json [CASE ...]
@@ -32,6 +33,8 @@ interface Measured {
   smallestGap: string | null;
   wall: number;
   output: string;
+  /** The program's "near tie" lines: where batch and single-token evaluation could part. */
+  nearTieLines: string[];
 }
 
 const [corpus, modelPath, work, outPath, ...named] = process.argv.slice(2).filter((a) => a !== "--");
@@ -65,6 +68,7 @@ function measured(ran: { out: string; err: string; wall: number }): Measured {
     smallestGap: checked ? checked[4].trim() : null,
     wall: ran.wall,
     output: ran.out,
+    nearTieLines: ran.err.split("\n").filter((line) => line.includes("checked decoding: near tie")),
   };
 }
 
@@ -93,23 +97,34 @@ for (const truth of cases) {
   const common = ["-f", files.prompt, "-jf", files.schema, ...request.args, "--prompt-cache", state, "--prompt-cache-ro"];
   const plain = measured(run(common));
   const checked = measured(run([...common, "--draft-file", files.draft]));
+  writeFileSync(files.draft, plain.output.replace(/\s*\[end of text\]\s*$/, "").trim());
+  const own = measured(run([...common, "--draft-file", files.draft]));
   const result = {
     name: truth.name,
     class: truth.class,
     lines: lines.length,
     draftIsAnswer: draft === plain.output.replace(/\s*\[end of text\]\s*$/, "").trim(),
     identical: plain.output === checked.output,
+    ownIdentical: plain.output === own.output,
     plain: { ...plain, output: undefined },
     checked: { ...checked, output: undefined },
+    own: { ...own, output: undefined },
     plainOutput: plain.output,
     checkedOutput: plain.output === checked.output ? undefined : checked.output,
+    ownOutput: plain.output === own.output ? undefined : own.output,
   };
   results.push(result);
   const ratio = plain.answerMs && checked.answerMs ? (checked.answerMs / plain.answerMs).toFixed(2) : "?";
+  const ownRatio = plain.answerMs && own.answerMs ? (own.answerMs / plain.answerMs).toFixed(2) : "?";
   process.stdout.write(
     `${truth.name} (${lines.length} lines): answer ${plain.answerTokens} tokens; plain ${(plain.answerMs ?? 0) / 1000} s, checked ${(checked.answerMs ?? 0) / 1000} s (x${ratio}); ` +
       `drafted ${checked.drafted}, accepted ${checked.accepted}; near ties ${checked.nearTies} (smallest ${checked.smallestGap}); ` +
-      `${result.identical ? "identical" : "DIFFERENT"}${result.draftIsAnswer ? "; the draft was the answer" : ""}\n`,
+      `${result.identical ? "identical" : "DIFFERENT"}${result.draftIsAnswer ? "; the draft was the answer" : ""}; ` +
+      `own answer as draft ${(own.answerMs ?? 0) / 1000} s (x${ownRatio}), accepted ${own.accepted}, ${result.ownIdentical ? "identical" : "DIFFERENT"}\n` +
+      [plain.output === checked.output ? null : checked, result.ownIdentical ? null : own]
+        .filter((r) => r !== null)
+        .map((r) => `  plain:   ${JSON.stringify(plain.output)}\n  checked: ${JSON.stringify(r.output)}\n${r.nearTieLines.map((l) => `  ${l}\n`).join("")}`)
+        .join(""),
   );
 }
 writeFileSync(outPath, JSON.stringify({ model: modelPath.split("/").pop(), cpus, threads, results }, null, 1));
@@ -118,9 +133,11 @@ const median = (values: number[]) => {
   return sorted.length === 0 ? NaN : (sorted[(sorted.length - 1) >> 1] + sorted[sorted.length >> 1]) / 2;
 };
 const ratios = results.flatMap((r) => (r.plain.answerMs && r.checked.answerMs ? [r.checked.answerMs / r.plain.answerMs] : []));
+const ownRatios = results.flatMap((r) => (r.plain.answerMs && r.own.answerMs ? [r.own.answerMs / r.plain.answerMs] : []));
 const tokens = results.reduce((sum, r) => sum + (r.plain.answerTokens ?? 0), 0);
 const accepted = results.reduce((sum, r) => sum + (r.checked.accepted ?? 0), 0);
 process.stdout.write(
   `checked decoding: ${results.length} captures, identical ${results.filter((r) => r.identical).length}/${results.length}, ` +
-    `accepted ${accepted} of ${tokens} answer tokens, median answer phase checked/plain ${median(ratios).toFixed(2)}\n`,
+    `accepted ${accepted} of ${tokens} answer tokens, median answer phase checked/plain ${median(ratios).toFixed(2)}; ` +
+    `own answer as draft: identical ${results.filter((r) => r.ownIdentical).length}/${results.length}, median ${median(ownRatios).toFixed(2)}\n`,
 );
