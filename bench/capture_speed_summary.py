@@ -38,7 +38,7 @@ def parting(plain, checked):
     return at, plain[start:at + 30], checked[start:at + 30]
 
 
-TIE_MARGIN = 0.10  # the checked program's own bound for the near ties it notes
+TIE_MARGIN = 0.10  # logits; the drift between batched and one-at-a-time evaluation is shown beside it
 
 
 def tie_verdict(text):
