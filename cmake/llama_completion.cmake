@@ -12,6 +12,8 @@ option(VELLUMKITE_LLAMA "Build llama-completion beside the vellumkite executable
 
 if(VELLUMKITE_LLAMA)
   set(build_script ${CMAKE_SOURCE_DIR}/scripts/build-llama-completion.sh)
+  # The patch applied to the pinned source: a changed patch is a different program.
+  set(build_patch ${CMAKE_SOURCE_DIR}/scripts/llama-completion-draft.patch)
   execute_process(
     COMMAND ${build_script} --files
     OUTPUT_VARIABLE llama_files
@@ -20,7 +22,7 @@ if(VELLUMKITE_LLAMA)
   if(NOT llama_files_result EQUAL 0)
     message(FATAL_ERROR "${build_script} --files failed")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${build_script})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${build_script} ${build_patch})
   string(REPLACE "\n" ";" llama_files "${llama_files}")
   list(REMOVE_ITEM llama_files llama-completion)
 
@@ -32,7 +34,7 @@ if(VELLUMKITE_LLAMA)
   add_custom_command(
     OUTPUT ${VELLUMKITE_LLAMA_PROGRAM} ${VELLUMKITE_LLAMA_LIBRARIES}
     COMMAND ${build_script} ${VELLUMKITE_LLAMA_PROGRAM}
-    DEPENDS ${build_script}
+    DEPENDS ${build_script} ${build_patch}
     COMMENT "Installing llama-completion beside vellumkite (built once per machine, then cached)"
     USES_TERMINAL
     VERBATIM)
