@@ -27,7 +27,7 @@ export interface LayoutDraft {
   splitLineIds: number[];
 }
 
-interface Measured {
+export interface Measured {
   line: InputLine;
   text: string;
   words: number;
@@ -58,7 +58,7 @@ const CODE_START =
 const CODE_SYNTAX = /[{};]\s*$|\w\([^)]*\)|\s(?:=|==|!=|=>|->|\+=|-=|&&|\|\|)\s|\s--?[a-z][\w-]*|^\s*[#/]{1,2}\s|^[a-z_][\w.]*\s*=\s/;
 
 /** The size most of the text is set in: the median over lines, each weighted by its characters. */
-function weightedMedian(values: readonly number[], weights: readonly number[]): number {
+export function weightedMedian(values: readonly number[], weights: readonly number[]): number {
   const order = values.map((value, i) => ({ value, weight: Math.max(1, weights[i]) })).sort((a, b) => a.value - b.value);
   const half = order.reduce((sum, entry) => sum + entry.weight, 0) / 2;
   let seen = 0;
@@ -108,7 +108,7 @@ function glyphTightVotes(lines: readonly InputLine[], texts: readonly string[]):
   return glyph === box ? null : glyph > box;
 }
 
-function measure(lines: readonly InputLine[]): { measured: Measured[]; exact: boolean } {
+export function measure(lines: readonly InputLine[]): { measured: Measured[]; exact: boolean } {
   const texts = lines.map((line) => normaliseText(line.text));
   const raw = lines.map((line) => line.box.h);
   // Recognition boxes hug the glyphs, so a line without descenders is shorter; markup
@@ -134,7 +134,7 @@ function measure(lines: readonly InputLine[]): { measured: Measured[]; exact: bo
 }
 
 /** Consecutive lines side by side on one row: a table's cells, a bar of buttons. */
-function groupRows(measured: readonly Measured[]): Measured[][] {
+export function groupRows(measured: readonly Measured[]): Measured[][] {
   const rows: Measured[][] = [];
   for (const item of measured) {
     const row = rows.at(-1);
@@ -189,7 +189,7 @@ function chromeRows(rows: readonly Measured[][], bodySize: number, tabled: Reado
 }
 
 /** The typical width of a character, for margins and column lefts. */
-function charWidth(measured: readonly Measured[]): number {
+export function charWidth(measured: readonly Measured[]): number {
   const widths = measured.filter((item) => item.text.length >= 4).map((item) => (item.right - item.left) / item.text.length);
   return median(widths) || 0.01;
 }
@@ -242,7 +242,7 @@ function codeEvidence(item: Measured): boolean {
   return CODE_START.test(item.text) && !isProse(item);
 }
 
-function listTag(text: string): "ul" | "ol" | null {
+export function listTag(text: string): "ul" | "ol" | null {
   const match = LIST_MARKER.exec(text);
   if (!match) return null;
   return match[1] ? "ul" : "ol";

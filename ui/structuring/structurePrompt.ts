@@ -2,6 +2,7 @@
 // The model sees each line's id, position and height but never its width, and answers
 // with one tag per line; the schema and the validator hold it to that.
 import type { InputLine } from "../shared/types";
+import { lineHints, type LineHint } from "./lineHints";
 import { neutraliseChatMarkers } from "./modelRequest";
 import type { LineTag } from "./parseAnswer";
 import { normaliseText } from "./text";
@@ -39,17 +40,19 @@ const EXAMPLE_ANSWER = JSON.stringify({ lines: EXAMPLE_LINES.map(({ id, tag }) =
 
 // Small models asked to group ids into blocks copied the example's sequence of blocks onto
 // any input and reused ids; tagging each line in order, with the ids fixed by the schema,
-// leaves them one choice per line.
+// leaves them one choice per line. Each tag is shown on a line of the example, so that it
+// is chosen by what a line looks like rather than by where it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
-  "Each input line is: id, TAB, x,y,height (0..1 of the region), TAB, text. Lines are in reading order.",
-  "Give every line one tag, in order:",
-  "h1, h2, h3: a heading (h1 the largest). A short line alone above a paragraph or list, or taller than the lines around it, is a heading.",
-  "p: the first line of a paragraph. p+: a line that continues the paragraph above it.",
-  "ul: an item of a bulleted list. ol: an item of a numbered list.",
-  "row: the first cell of a table row. cell: a further cell of the same row.",
-  "code: a line of code or of a terminal. caption: a caption of a figure, table or quote.",
-  "drop: page chrome to leave out, such as page numbers, running headers, buttons and menus.",
+  "Each input line is: id, TAB, x,y,height (0..1 of the region), TAB, layout hints, TAB, text. Lines are in reading order.",
+  'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "-" for none.',
+  "Give every line one tag, in order, judged by its own text and hints:",
+  'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
+  'p: the first line of a paragraph ("We agreed to ship on Fri-"). p+: a line that continues the paragraph above it ("day and review the results.").',
+  'ul: an item of a bulleted list ("- Tag the release"). ol: an item of a numbered list ("2. Tag the release").',
+  'row: the first cell of a table row ("Docs"). cell: a further cell of the same row, beside the one before ("Ada").',
+  'code: a line of code or of a terminal ("npm run build"). caption: a caption of a figure, table or quote ("Figure 1: Sales by month").',
+  'drop: page chrome to leave out, such as page numbers, running headers, buttons and menus ("Page 2").',
 ];
 
 /**
@@ -60,18 +63,29 @@ export function formatCoordinate(value: number): string {
   return value.toFixed(3);
 }
 
-function formatLine(id: number, x: number, y: number, h: number, text: string): string {
+function formatHints(hints: readonly LineHint[]): string {
+  return hints.length > 0 ? hints.join(" ") : "-";
+}
+
+function formatLine(id: number, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
   const position = [x, y, h].map(formatCoordinate).join(",");
-  return `${id}\t${position}\t${normaliseText(text)}`;
+  return `${id}\t${position}\t${formatHints(hints)}\t${normaliseText(text)}`;
 }
 
 /**
- * One input line as sent: id, TAB, "x,y,h", TAB, normalised text. Chat markers in the
- * text are broken up; the answer names ids only, so the text itself is never echoed.
+ * The input lines as sent, one per line: id, TAB, "x,y,h", TAB, layout hints, TAB,
+ * normalised text. Chat markers in the text are broken up; the answer names ids only, so
+ * the text itself is never echoed.
  */
-export function formatPromptLine(line: InputLine): string {
-  return formatLine(line.id, line.box.x, line.box.y, line.box.h, neutraliseChatMarkers(line.text));
+export function formatPromptLines(lines: readonly InputLine[]): string[] {
+  const hints = lineHints(lines);
+  return lines.map((line, i) => formatLine(line.id, line.box.x, line.box.y, line.box.h, hints[i], neutraliseChatMarkers(line.text)));
 }
+
+// The example's widths are not sent; the hints need them to tell cells side by side.
+const EXAMPLE_HINTS = lineHints(
+  EXAMPLE_LINES.map(({ id, x, y, h, text }) => ({ id, text, box: { x, y, w: text.length * 0.01, h }, confidence: null })),
+);
 
 /**
  * Everything before the lines: instructions and the worked example, ending with the empty
@@ -82,7 +96,7 @@ export const STRUCTURE_INSTRUCTIONS =
     ...INSTRUCTIONS,
     "",
     "EXAMPLE LINES:",
-    ...EXAMPLE_LINES.map((line) => formatLine(line.id, line.x, line.y, line.h, line.text)),
+    ...EXAMPLE_LINES.map((line, i) => formatLine(line.id, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text)),
     "EXAMPLE JSON:",
     EXAMPLE_ANSWER,
     "",
@@ -90,7 +104,7 @@ export const STRUCTURE_INSTRUCTIONS =
 
 /** The part of the prompt that belongs to these lines: their header, the lines, then "JSON:". */
 export function structureLinesText(lines: readonly InputLine[]): string {
-  return [`LINES (${lines.length} lines):`, ...lines.map(formatPromptLine), "", "JSON:"].join("\n");
+  return [`LINES (${lines.length} lines):`, ...formatPromptLines(lines), "", "JSON:"].join("\n");
 }
 
 export function buildStructurePrompt(lines: readonly InputLine[]): string {

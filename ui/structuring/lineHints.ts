@@ -1,0 +1,57 @@
+// Layout hints for the structuring prompt: what a line's box says about it, in words a small
+// model reads more surely than coordinates. Sizes are judged against the size most of the
+// text is set in, gaps against the usual distance from one line to the next, indents
+// against the text's left margin; lines standing side by side on one row are "beside".
+import type { InputLine } from "../shared/types";
+import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutDraft";
+
+export type LineHint = "big" | "large" | "small" | "gap" | "indent" | "beside" | "bullet" | "number";
+
+/** The hints of each line, in input order. */
+export function lineHints(lines: readonly InputLine[]): LineHint[][] {
+  if (lines.length === 0) return [];
+  const { measured, exact } = measure(lines);
+  const bodySize = weightedMedian(
+    measured.map((item) => item.size),
+    measured.map((item) => item.text.length),
+  );
+  const ratio = (item: Measured) => (bodySize > 0 && Number.isFinite(item.size) && item.size > 0 ? item.size / bodySize : 1);
+  const rows = groupRows(measured);
+  const tolerance = 1.5 * charWidth(measured);
+  const margin = Math.min(...rows.map((row) => row[0].left));
+
+  // The usual pitch: the closest two rows of body text follow one another, bounded by what
+  // one line of that size takes, so a page of single lines with gaps still has one.
+  const bodyLike = (item: Measured) => Math.abs(ratio(item) - 1) <= 0.15;
+  const pitches: number[] = [];
+  for (let i = 1; i < rows.length; i++) {
+    const [a, b] = [rows[i - 1][0], rows[i][0]];
+    if (b.top > a.top && bodyLike(a) && bodyLike(b)) pitches.push(b.top - a.top);
+  }
+  const lineBox = bodySize * (exact ? 1.3 : 1.55);
+  const observed = pitches.length > 0 ? Math.min(...pitches) : lineBox;
+  const pitch = lineBox > 0 ? Math.min(observed, lineBox) : observed;
+
+  const hints = new Map<number, LineHint[]>();
+  rows.forEach((row, index) => {
+    row.forEach((item, position) => {
+      const found: LineHint[] = [];
+      const size = ratio(item);
+      if (size >= 1.6) found.push("big");
+      else if (size >= 1.2) found.push("large");
+      else if (size <= 0.85) found.push("small");
+      if (position > 0) found.push("beside");
+      else {
+        const above = rows[index - 1]?.[0];
+        // A taller line needs more room of its own; only the room beyond that is a gap.
+        const scale = above ? Math.max(1, ratio(above), size) : 1;
+        if (above && pitch > 0 && item.top - above.top > pitch * 1.3 * scale) found.push("gap");
+        if (item.left > margin + tolerance) found.push("indent");
+      }
+      const marker = listTag(item.text);
+      if (marker) found.push(marker === "ul" ? "bullet" : "number");
+      hints.set(item.line.id, found);
+    });
+  });
+  return lines.map((line) => hints.get(line.id) ?? []);
+}
