@@ -42,10 +42,10 @@ export function lineHints(lines: readonly InputLine[]): LineHint[][] {
       else if (size <= 0.85) found.push("small");
       if (position > 0) found.push("beside");
       else {
-        const above = rows[index - 1]?.[0];
-        // A taller line needs more room of its own; only the room beyond that is a gap.
-        const scale = above ? Math.max(1, ratio(above), size) : 1;
-        if (above && pitch > 0 && item.top - above.top > pitch * 1.3 * scale) found.push("gap");
+        // The room between this line and the row above, beyond what lines of the text leave.
+        const above = rows[index - 1];
+        const space = above ? item.top - Math.max(...above.map((cell) => cell.bottom)) : 0;
+        if (above && space > Math.max(0, pitch - bodySize) + 0.5 * bodySize) found.push("gap");
         if (item.left > margin + tolerance) found.push("indent");
       }
       const marker = listTag(item.text);

@@ -36,8 +36,6 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
   { id: 14, x: 0.8, y: 0.95, h: 0.025, text: "Page 2", tag: "drop" },
 ];
 
-const EXAMPLE_ANSWER = JSON.stringify({ lines: EXAMPLE_LINES.map(({ id, tag }) => ({ id, tag })) });
-
 // Small models asked to group ids into blocks copied the example's sequence of blocks onto
 // any input and reused ids; tagging each line in order, with the ids fixed by the schema,
 // leaves them one choice per line. Each tag is shown on a line of the example, so that it
@@ -95,10 +93,8 @@ export const STRUCTURE_INSTRUCTIONS =
   [
     ...INSTRUCTIONS,
     "",
-    "EXAMPLE LINES:",
-    ...EXAMPLE_LINES.map((line, i) => formatLine(line.id, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text)),
-    "EXAMPLE JSON:",
-    EXAMPLE_ANSWER,
+    "EXAMPLE LINES, each followed by its tag:",
+    ...EXAMPLE_LINES.map((line, i) => `${formatLine(line.id, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text)}\t=> ${line.tag}`),
     "",
   ].join("\n") + "\n";
 
