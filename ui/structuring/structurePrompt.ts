@@ -93,8 +93,8 @@ export const STRUCTURE_INSTRUCTIONS =
   [
     ...INSTRUCTIONS,
     "",
-    "EXAMPLE LINES, each followed by its tag:",
-    ...EXAMPLE_LINES.map((line, i) => `${formatLine(line.id, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text)}\t=> ${line.tag}`),
+    "EXAMPLE LINES, without ids, each followed by its tag:",
+    ...EXAMPLE_LINES.map((line, i) => `${formatLine(line.id, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text).replace(/^\d+\t/, "")}\t=> ${line.tag}`),
     "",
   ].join("\n") + "\n";
 
