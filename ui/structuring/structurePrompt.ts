@@ -89,14 +89,7 @@ const EXAMPLE_HINTS = lineHints(
  * Everything before the lines: instructions and the worked example, ending with the empty
  * line that precedes the "LINES (" header. The same for every request.
  */
-export const STRUCTURE_INSTRUCTIONS =
-  [
-    ...INSTRUCTIONS,
-    "",
-    "EXAMPLE LINES, without ids, each followed by its tag:",
-    ...EXAMPLE_LINES.map((line, i) => `${formatLine(line.id, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text).replace(/^\d+\t/, "")}\t=> ${line.tag}`),
-    "",
-  ].join("\n") + "\n";
+export const STRUCTURE_INSTRUCTIONS = [...INSTRUCTIONS, ""].join("\n") + "\n";
 
 /** The part of the prompt that belongs to these lines: their header, the lines, then "JSON:". */
 export function structureLinesText(lines: readonly InputLine[]): string {
