@@ -42,8 +42,8 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 // is chosen by what a line looks like rather than by where it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
-  "Each input line is: id, TAB, x,y,height (0..1 of the region), TAB, layout hints, TAB, text. Lines are in reading order.",
-  'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "-" for none.',
+  'Each input line is a JSON object: "id", its layout "hints", its "text" and its "box" x,y,height (0..1 of the region). Lines are in reading order.',
+  'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
   'p: the first line of a paragraph ("We agreed to ship on Fri-"). p+: a line that continues the paragraph above it ("day and review the results.").',
@@ -61,13 +61,10 @@ export function formatCoordinate(value: number): string {
   return value.toFixed(3);
 }
 
-function formatHints(hints: readonly LineHint[]): string {
-  return hints.length > 0 ? hints.join(" ") : "-";
-}
-
-function formatLine(id: number, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
+function formatLine(id: number | null, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
   const position = [x, y, h].map(formatCoordinate).join(",");
-  return `${id}\t${position}\t${formatHints(hints)}\t${normaliseText(text)}`;
+  const fields = { ...(id === null ? {} : { id }), hints: hints.join(" "), text: normaliseText(text), box: position };
+  return JSON.stringify(fields);
 }
 
 /**
@@ -89,7 +86,14 @@ const EXAMPLE_HINTS = lineHints(
  * Everything before the lines: instructions and the worked example, ending with the empty
  * line that precedes the "LINES (" header. The same for every request.
  */
-export const STRUCTURE_INSTRUCTIONS = [...INSTRUCTIONS, ""].join("\n") + "\n";
+export const STRUCTURE_INSTRUCTIONS =
+  [
+    ...INSTRUCTIONS,
+    "",
+    "EXAMPLE LINES, without ids, each with its tag:",
+    ...EXAMPLE_LINES.map((line, i) => `${formatLine(null, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text).slice(0, -1)},"tag":"${line.tag}"}`),
+    "",
+  ].join("\n") + "\n";
 
 /** The part of the prompt that belongs to these lines: their header, the lines, then "JSON:". */
 export function structureLinesText(lines: readonly InputLine[]): string {
