@@ -42,7 +42,7 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 // is chosen by what a line looks like rather than by where it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
-  'Each input line is a JSON object: "id", its layout "hints", its "text" and its "box" x,y,height (0..1 of the region). Lines are in reading order.',
+  'Each input line is a JSON object: "id", its "box" x,y,height (0..1 of the region), its "text" and its layout "hints". Lines are in reading order.',
   'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
@@ -63,7 +63,7 @@ export function formatCoordinate(value: number): string {
 
 function formatLine(id: number | null, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
   const position = [x, y, h].map(formatCoordinate).join(",");
-  const fields = { ...(id === null ? {} : { id }), hints: hints.join(" "), text: normaliseText(text), box: position };
+  const fields = { ...(id === null ? {} : { id }), box: position, text: normaliseText(text), hints: hints.join(" ") };
   return JSON.stringify(fields);
 }
 
@@ -72,6 +72,10 @@ function formatLine(id: number | null, x: number, y: number, h: number, hints: r
  * normalised text. Chat markers in the text are broken up; the answer names ids only, so
  * the text itself is never echoed.
  */
+export function formatHints(hints: readonly LineHint[]): string {
+  return hints.join(" ");
+}
+
 export function formatPromptLines(lines: readonly InputLine[]): string[] {
   const hints = lineHints(lines);
   return lines.map((line, i) => formatLine(line.id, line.box.x, line.box.y, line.box.h, hints[i], neutraliseChatMarkers(line.text)));
