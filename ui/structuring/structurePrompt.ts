@@ -2,7 +2,7 @@
 // The model sees each line's id, position and height but never its width, and answers
 // with one tag per line; the schema and the validator hold it to that.
 import type { InputLine } from "../shared/types";
-import { lineHints, type LineHint } from "./lineHints";
+import { formatHints, lineHints, type LineHint } from "./lineHints";
 import { neutraliseChatMarkers } from "./modelRequest";
 import type { LineTag } from "./parseAnswer";
 import { normaliseText } from "./text";
@@ -43,10 +43,10 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
   'Each input line is a JSON object: "id", its "box" x,y,height (0..1 of the region), its "text" and its layout "hints". Lines are in reading order.',
-  'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "" for none.',
+  'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), follows (straight below the line before, same size and left edge), bullet or number (starts with a list marker); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
-  'p: the first line of a paragraph ("We agreed to ship on Fri-"). p+: a line that continues the paragraph above it ("day and review the results.").',
+  'p: the first line of a paragraph ("We agreed to ship on Fri-"). p+: a line that follows and continues the paragraph above it ("day and review the results.").',
   'ul: an item of a bulleted list ("- Tag the release"). ol: an item of a numbered list ("2. Tag the release").',
   'row: the first cell of a table row ("Docs"). cell: a further cell of the same row, beside the one before ("Ada").',
   'code: a line of code or of a terminal ("npm run build"). caption: a caption of a figure, table or quote ("Figure 1: Sales by month").',
@@ -63,7 +63,7 @@ export function formatCoordinate(value: number): string {
 
 function formatLine(id: number | null, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
   const position = [x, y, h].map(formatCoordinate).join(",");
-  const fields = { ...(id === null ? {} : { id }), box: position, text: normaliseText(text), hints: hints.join(" ") };
+  const fields = { ...(id === null ? {} : { id }), box: position, text: normaliseText(text), hints: formatHints(hints) };
   return JSON.stringify(fields);
 }
 
@@ -72,10 +72,6 @@ function formatLine(id: number | null, x: number, y: number, h: number, hints: r
  * normalised text. Chat markers in the text are broken up; the answer names ids only, so
  * the text itself is never echoed.
  */
-export function formatHints(hints: readonly LineHint[]): string {
-  return hints.join(" ");
-}
-
 export function formatPromptLines(lines: readonly InputLine[]): string[] {
   const hints = lineHints(lines);
   return lines.map((line, i) => formatLine(line.id, line.box.x, line.box.y, line.box.h, hints[i], neutraliseChatMarkers(line.text)));
