@@ -1,12 +1,11 @@
 // Layout hints for the structuring prompt: what a line's box says about it, in words a small
 // model reads more surely than coordinates. Sizes are judged against the size most of the
 // text is set in, gaps against the usual distance from one line to the next, indents
-// against the text's left margin; lines standing side by side on one row are "beside", and a
-// line straight below another of the same size and left edge "follows" it.
+// against the text's left margin; lines standing side by side on one row are "beside".
 import type { InputLine } from "../shared/types";
 import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutMeasure";
 
-export type LineHint = "big" | "large" | "small" | "gap" | "indent" | "beside" | "follows" | "bullet" | "number";
+export type LineHint = "big" | "large" | "small" | "gap" | "indent" | "beside" | "bullet" | "number";
 
 /** The hints of each line, in input order. */
 export function lineHints(lines: readonly InputLine[]): LineHint[][] {
@@ -46,14 +45,8 @@ export function lineHints(lines: readonly InputLine[]): LineHint[][] {
         // The room between this line and the row above, beyond what lines of the text leave.
         const above = rows[index - 1];
         const space = above ? item.top - Math.max(...above.map((cell) => cell.bottom)) : 0;
-        const gap = above !== undefined && space > Math.max(0, pitch - bodySize) + 0.5 * bodySize;
-        if (gap) found.push("gap");
+        if (above && space > Math.max(0, pitch - bodySize) + 0.5 * bodySize) found.push("gap");
         if (item.left > margin + tolerance) found.push("indent");
-        // Straight below a single line of the same size and left edge: wrapped text goes on.
-        const last = above?.length === 1 ? above[0] : undefined;
-        if (last && !gap && Math.abs(item.left - last.left) <= tolerance && Math.abs(ratio(item) / ratio(last) - 1) <= 0.15) {
-          found.push("follows");
-        }
       }
       const marker = listTag(item.text);
       if (marker) found.push(marker === "ul" ? "bullet" : "number");
