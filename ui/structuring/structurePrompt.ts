@@ -5,7 +5,7 @@ import type { InputLine } from "../shared/types";
 import { formatHints, lineHints, type LineHint } from "./lineHints";
 import { neutraliseChatMarkers } from "./modelRequest";
 import type { LineTag } from "./parseAnswer";
-import { normaliseText } from "./text";
+import { normaliseText, splitWords } from "./text";
 
 interface ExampleLine {
   id: number;
@@ -42,7 +42,7 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 // is chosen by what a line looks like rather than by where it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
-  'Each input line is a JSON object: "id", its "box" x,y,height (0..1 of the region), its "text" and its layout "hints". Lines are in reading order.',
+  'Each input line is a JSON object: "id", its "box" x,y,height (in thousandths of the region), its "text" and its layout "hints". Lines are in reading order.',
   'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
@@ -54,16 +54,30 @@ const INSTRUCTIONS = [
 ];
 
 /**
- * Three decimals, an exact half rounding up. toFixed rounds the binary value exactly,
- * so 0.0625 (exact in binary) gives "0.063" where naive scaling by 1000 can slip.
+ * Whole thousandths of the region, an exact half rounding up: "0.050" would cost the model
+ * twice the tokens for the same figure. toFixed rounds the binary value exactly, so 0.0625
+ * (exact in binary) gives 63 where naive scaling by 1000 can slip.
  */
 export function formatCoordinate(value: number): string {
-  return value.toFixed(3);
+  return String(Math.round(Number(value.toFixed(3)) * 1000));
+}
+
+// A long line is sent by its first words and its last: they tell a sentence from code, a
+// list item or a cell, and how the line ends (a full stop, a colon, a broken word). The
+// answer names ids only, so every word still comes from recognition.
+const FIRST_WORDS = 4;
+const CUT_AFTER = 6;
+
+/** The line's normalised text as the prompt shows it, its middle left out when long. */
+export function promptText(text: string): string {
+  const words = splitWords(text);
+  if (words.length <= CUT_AFTER) return normaliseText(text);
+  return `${words.slice(0, FIRST_WORDS).join(" ")} … ${words[words.length - 1]}`;
 }
 
 function formatLine(id: number | null, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
   const position = [x, y, h].map(formatCoordinate).join(",");
-  const fields = { ...(id === null ? {} : { id }), box: position, text: normaliseText(text), hints: formatHints(hints) };
+  const fields = { ...(id === null ? {} : { id }), box: position, text: promptText(text), hints: formatHints(hints) };
   return JSON.stringify(fields);
 }
 
