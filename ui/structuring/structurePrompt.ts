@@ -42,7 +42,7 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 // is chosen by what a line looks like rather than by where it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
-  'Each input line is a JSON object: "id", its "box" x,y,height (in thousandths of the region), its "text" and its layout "hints". Lines are in reading order.',
+  'Each input line is a JSON object: "id", its "box" x,y,height (0..1 of the region), its "text" and its layout "hints". Lines are in reading order.',
   'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), beside (on the same row as the line before), bullet or number (starts with a list marker); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
@@ -54,12 +54,11 @@ const INSTRUCTIONS = [
 ];
 
 /**
- * Whole thousandths of the region, an exact half rounding up: "0.050" would cost the model
- * twice the tokens for the same figure. toFixed rounds the binary value exactly, so 0.0625
- * (exact in binary) gives 63 where naive scaling by 1000 can slip.
+ * Three decimals, an exact half rounding up. toFixed rounds the binary value exactly,
+ * so 0.0625 (exact in binary) gives "0.063" where naive scaling by 1000 can slip.
  */
 export function formatCoordinate(value: number): string {
-  return String(Math.round(Number(value.toFixed(3)) * 1000));
+  return value.toFixed(3);
 }
 
 // A long line is sent by its first words and its last: they tell a sentence from code, a

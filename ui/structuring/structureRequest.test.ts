@@ -15,21 +15,21 @@ const lineAt = (id: number, text: string, x: number, y: number, h: number): Inpu
 // and each line with its hints and its tag.
 const EXAMPLE_SECTION = [
   "EXAMPLE LINES, without ids, each with its tag:",
-  '{"box":"50,50,60","text":"Meeting notes","hints":"big","tag":"h1"}',
-  '{"box":"50,120,30","text":"We agreed to ship on Fri-","hints":"","tag":"p"}',
-  '{"box":"50,160,30","text":"day and review the results.","hints":"","tag":"p+"}',
-  '{"box":"50,220,45","text":"Next steps","hints":"large gap","tag":"h2"}',
-  '{"box":"70,280,30","text":"- Write the changelog","hints":"indent bullet","tag":"ul"}',
-  '{"box":"70,320,30","text":"- Tag the release","hints":"indent bullet","tag":"ul"}',
-  '{"box":"50,400,30","text":"Name","hints":"gap","tag":"row"}',
-  '{"box":"500,400,30","text":"Owner","hints":"beside","tag":"cell"}',
-  '{"box":"50,440,30","text":"Docs","hints":"","tag":"row"}',
-  '{"box":"500,440,30","text":"Ada","hints":"beside","tag":"cell"}',
-  '{"box":"50,520,30","text":"Run it with:","hints":"gap","tag":"p"}',
-  '{"box":"90,560,28","text":"npm run build","hints":"indent","tag":"code"}',
-  '{"box":"90,600,28","text":"npm test","hints":"indent","tag":"code"}',
-  '{"box":"50,660,30","text":"Then check the output.","hints":"gap","tag":"p"}',
-  '{"box":"800,950,25","text":"Page 2","hints":"small gap indent","tag":"drop"}',
+  '{"box":"0.050,0.050,0.060","text":"Meeting notes","hints":"big","tag":"h1"}',
+  '{"box":"0.050,0.120,0.030","text":"We agreed to ship on Fri-","hints":"","tag":"p"}',
+  '{"box":"0.050,0.160,0.030","text":"day and review the results.","hints":"","tag":"p+"}',
+  '{"box":"0.050,0.220,0.045","text":"Next steps","hints":"large gap","tag":"h2"}',
+  '{"box":"0.070,0.280,0.030","text":"- Write the changelog","hints":"indent bullet","tag":"ul"}',
+  '{"box":"0.070,0.320,0.030","text":"- Tag the release","hints":"indent bullet","tag":"ul"}',
+  '{"box":"0.050,0.400,0.030","text":"Name","hints":"gap","tag":"row"}',
+  '{"box":"0.500,0.400,0.030","text":"Owner","hints":"beside","tag":"cell"}',
+  '{"box":"0.050,0.440,0.030","text":"Docs","hints":"","tag":"row"}',
+  '{"box":"0.500,0.440,0.030","text":"Ada","hints":"beside","tag":"cell"}',
+  '{"box":"0.050,0.520,0.030","text":"Run it with:","hints":"gap","tag":"p"}',
+  '{"box":"0.090,0.560,0.028","text":"npm run build","hints":"indent","tag":"code"}',
+  '{"box":"0.090,0.600,0.028","text":"npm test","hints":"indent","tag":"code"}',
+  '{"box":"0.050,0.660,0.030","text":"Then check the output.","hints":"gap","tag":"p"}',
+  '{"box":"0.800,0.950,0.025","text":"Page 2","hints":"small gap indent","tag":"drop"}',
 ].join("\n");
 
 describe("buildModelRequest", () => {
@@ -63,18 +63,18 @@ describe("buildStructurePrompt", () => {
     expect(sections[0].split("\n")).toHaveLength(10);
     expect(sections[0]).toMatch(/^You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks\.\n/);
     expect(sections[1]).toBe(EXAMPLE_SECTION);
-    expect(sections[2]).toBe('LINES (1 lines):\n{"id":0,"box":"50,220,45","text":"Hello","hints":""}');
+    expect(sections[2]).toBe('LINES (1 lines):\n{"id":0,"box":"0.050,0.220,0.045","text":"Hello","hints":""}');
     expect(sections[3]).toBe("JSON:");
   });
 
-  it("sends boxes in whole thousandths, rounding an exact half up, and text normalised and escaped", () => {
+  it("sends boxes with three decimals, rounding an exact half up, and text normalised and escaped", () => {
     const lines = structureLinesText([
       lineAt(4, 'a\tb   "c"\\', 0.0625, 0.1, 0.0005),
       lineAt(9, " Next  steps ", 1, 0.99951, 0.03),
     ]).split("\n");
     expect(lines[0]).toBe("LINES (2 lines):");
-    expect(JSON.parse(lines[1])).toMatchObject({ id: 4, box: "63,100,1", text: 'a b "c"\\' });
-    expect(JSON.parse(lines[2])).toMatchObject({ id: 9, box: "1000,1000,30", text: "Next steps" });
+    expect(JSON.parse(lines[1])).toMatchObject({ id: 4, box: "0.063,0.100,0.001", text: 'a b "c"\\' });
+    expect(JSON.parse(lines[2])).toMatchObject({ id: 9, box: "1.000,1.000,0.030", text: "Next steps" });
   });
 
   it.each([
