@@ -1,11 +1,13 @@
 // Layout hints for the structuring prompt: what a line's box says about it, in words a small
 // model reads more surely than coordinates. Sizes are judged against the size most of the
 // text is set in, gaps against the usual distance from one line to the next, indents
-// against the text's left margin; lines standing side by side on one row are "beside".
+// against the text's left margin. Lines side by side on one row are named as a table's
+// would be ("row" the first, "cell" the others), and a leading list marker as its list's tag
+// ("ul" or "ol"): a small model follows a hint that reads like the tag it supports.
 import type { InputLine } from "../shared/types";
 import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutMeasure";
 
-export type LineHint = "big" | "large" | "small" | "gap" | "indent" | "beside" | "bullet" | "number";
+export type LineHint = "big" | "large" | "small" | "gap" | "indent" | "row" | "cell" | "ul" | "ol";
 
 /** The hints of each line, in input order. */
 export function lineHints(lines: readonly InputLine[]): LineHint[][] {
@@ -40,16 +42,17 @@ export function lineHints(lines: readonly InputLine[]): LineHint[][] {
       if (size >= 1.6) found.push("big");
       else if (size >= 1.2) found.push("large");
       else if (size <= 0.85) found.push("small");
-      if (position > 0) found.push("beside");
-      else {
+      if (position === 0) {
         // The room between this line and the row above, beyond what lines of the text leave.
         const above = rows[index - 1];
         const space = above ? item.top - Math.max(...above.map((cell) => cell.bottom)) : 0;
         if (above && space > Math.max(0, pitch - bodySize) + 0.5 * bodySize) found.push("gap");
         if (item.left > margin + tolerance) found.push("indent");
       }
+      // What reads like a tag comes last, right before the tag in the answer.
+      if (row.length > 1) found.push(position === 0 ? "row" : "cell");
       const marker = listTag(item.text);
-      if (marker) found.push(marker === "ul" ? "bullet" : "number");
+      if (marker) found.push(marker);
       hints.set(item.line.id, found);
     });
   });
