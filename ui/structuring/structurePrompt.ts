@@ -1,6 +1,7 @@
 // The user prompt for structuring: instructions, one worked example, then the lines.
-// The model sees each line's id, position and height but never its width, and answers
-// with one tag per line; the schema and the validator hold it to that.
+// The model sees each line's id, position and height (never its width), its text and its
+// layout hints, and answers with one tag per line; the schema and the validator hold it to
+// that.
 import type { InputLine } from "../shared/types";
 import { formatHints, lineHints, type LineHint } from "./lineHints";
 import { neutraliseChatMarkers } from "./modelRequest";
@@ -38,8 +39,10 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 
 // Small models asked to group ids into blocks copied the example's sequence of blocks onto
 // any input and reused ids; tagging each line in order, with the ids fixed by the schema,
-// leaves them one choice per line. Each tag is shown on a line of the example, so that it
-// is chosen by what a line looks like rather than by where it stands.
+// leaves them one choice per line. They still copied a numbered example's tags by id, so the
+// example's lines come without ids, each with its hints and its tag, and every tag is
+// defined with one of them: a tag is to be chosen by what a line looks like, not by where
+// it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
   'Each input line is a JSON object: "id", its "box" x,y,height (0..1 of the region), its "text" and its layout "hints". Lines are in reading order.',
