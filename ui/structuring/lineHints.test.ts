@@ -28,7 +28,7 @@ describe("line hints", () => {
         ["• Rain jacket", 0.08, 0.1, 0.04],
         ["2. Take the early train", 0.08, 0.15, 0.04],
       ],
-      ["-", "indent bullet", "indent number"],
+      ["-", "indent ul", "indent ol"],
     ],
     [
       "cells side by side on a row, and a small page number far below",
@@ -39,7 +39,7 @@ describe("line hints", () => {
         ["Engineer", 0.3, 0.1, 0.04],
         ["12", 0.9, 0.9, 0.03],
       ],
-      ["-", "beside", "-", "beside", "small gap indent"],
+      ["row", "cell", "row", "cell", "small gap indent"],
     ],
     [
       // Recognition boxes hug the glyphs: a line without ascenders or descenders is shorter
