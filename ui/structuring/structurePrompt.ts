@@ -1,7 +1,7 @@
 // The user prompt for structuring: instructions, one worked example, then the lines.
-// The model sees each line's id, position and height (never its width), its text and its
-// layout hints, and answers with one tag per line; the schema and the validator hold it to
-// that.
+// The model sees each line's id, its text and its layout hints, which say what its box
+// tells (the coordinates themselves cost many tokens and were read less well), and answers
+// with one tag per line; the schema and the validator hold it to that.
 import type { InputLine } from "../shared/types";
 import { formatHints, lineHints, type LineHint } from "./lineHints";
 import { neutraliseChatMarkers } from "./modelRequest";
@@ -45,7 +45,7 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 // it stands.
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
-  'Each input line is a JSON object: "id", its "box" x,y,height (0..1 of the region), its "text" and its layout "hints". Lines are in reading order.',
+  'Each input line is a JSON object: "id", its "text" and its layout "hints". Lines are in reading order.',
   'Layout hints: big or large (taller than most lines), small (shorter), gap (space above it), indent (starts right of the left edge), row (the first of lines side by side on one row), cell (beside the line before on its row), ul or ol (starts with a bullet or a number); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line, big or large, or alone above a paragraph or list ("Meeting notes", "Next steps").',
@@ -55,14 +55,6 @@ const INSTRUCTIONS = [
   'code: a line of code or of a terminal ("npm run build"). caption: a caption of a figure, table or quote ("Figure 1: Sales by month").',
   'drop: page chrome to leave out, such as page numbers, running headers, buttons and menus ("Page 2").',
 ];
-
-/**
- * Three decimals, an exact half rounding up. toFixed rounds the binary value exactly,
- * so 0.0625 (exact in binary) gives "0.063" where naive scaling by 1000 can slip.
- */
-export function formatCoordinate(value: number): string {
-  return value.toFixed(3);
-}
 
 // A long line is sent by its first words and its last: they tell a sentence from code, a
 // list item or a cell, and how the line ends (a full stop, a colon, a broken word). The
@@ -77,23 +69,23 @@ export function promptText(text: string): string {
   return `${words.slice(0, FIRST_WORDS).join(" ")} … ${words[words.length - 1]}`;
 }
 
-function formatLine(id: number | null, x: number, y: number, h: number, hints: readonly LineHint[], text: string): string {
-  const position = [x, y, h].map(formatCoordinate).join(",");
-  const fields = { ...(id === null ? {} : { id }), box: position, text: promptText(text), hints: formatHints(hints) };
+function formatLine(id: number | null, hints: readonly LineHint[], text: string): string {
+  const fields = { ...(id === null ? {} : { id }), text: promptText(text), hints: formatHints(hints) };
   return JSON.stringify(fields);
 }
 
 /**
- * The input lines as sent, one per line: id, TAB, "x,y,h", TAB, layout hints, TAB,
- * normalised text. Chat markers in the text are broken up; the answer names ids only, so
- * the text itself is never echoed.
+ * The input lines as sent, one JSON object per line: id, text (normalised, a long line's
+ * middle left out) and layout hints. Chat markers in the text are broken up; the answer
+ * names ids only, so the text itself is never echoed.
  */
 export function formatPromptLines(lines: readonly InputLine[]): string[] {
   const hints = lineHints(lines);
-  return lines.map((line, i) => formatLine(line.id, line.box.x, line.box.y, line.box.h, hints[i], neutraliseChatMarkers(line.text)));
+  return lines.map((line, i) => formatLine(line.id, hints[i], neutraliseChatMarkers(line.text)));
 }
 
-// The example's widths are not sent; the hints need them to tell cells side by side.
+// The example's boxes are not sent, only its hints; widths, which the example does not give,
+// are made up as for recognised text, so the hints can tell cells side by side.
 const EXAMPLE_HINTS = lineHints(
   EXAMPLE_LINES.map(({ id, x, y, h, text }) => ({ id, text, box: { x, y, w: text.length * 0.01, h }, confidence: null })),
 );
@@ -107,7 +99,7 @@ export const STRUCTURE_INSTRUCTIONS =
     ...INSTRUCTIONS,
     "",
     "EXAMPLE LINES, without ids, each with its tag:",
-    ...EXAMPLE_LINES.map((line, i) => `${formatLine(null, line.x, line.y, line.h, EXAMPLE_HINTS[i], line.text).slice(0, -1)},"tag":"${line.tag}"}`),
+    ...EXAMPLE_LINES.map((line, i) => `${formatLine(null, EXAMPLE_HINTS[i], line.text).slice(0, -1)},"tag":"${line.tag}"}`),
     "",
   ].join("\n") + "\n";
 

@@ -15,21 +15,21 @@ const lineAt = (id: number, text: string, x: number, y: number, h: number): Inpu
 // and each line with its hints and its tag.
 const EXAMPLE_SECTION = [
   "EXAMPLE LINES, without ids, each with its tag:",
-  '{"box":"0.050,0.050,0.060","text":"Meeting notes","hints":"big","tag":"h1"}',
-  '{"box":"0.050,0.120,0.030","text":"We agreed to ship on Fri-","hints":"","tag":"p"}',
-  '{"box":"0.050,0.160,0.030","text":"day and review the results.","hints":"","tag":"p+"}',
-  '{"box":"0.050,0.220,0.045","text":"Next steps","hints":"large gap","tag":"h2"}',
-  '{"box":"0.070,0.280,0.030","text":"- Write the changelog","hints":"indent ul","tag":"ul"}',
-  '{"box":"0.070,0.320,0.030","text":"- Tag the release","hints":"indent ul","tag":"ul"}',
-  '{"box":"0.050,0.400,0.030","text":"Name","hints":"gap row","tag":"row"}',
-  '{"box":"0.500,0.400,0.030","text":"Owner","hints":"cell","tag":"cell"}',
-  '{"box":"0.050,0.440,0.030","text":"Docs","hints":"row","tag":"row"}',
-  '{"box":"0.500,0.440,0.030","text":"Ada","hints":"cell","tag":"cell"}',
-  '{"box":"0.050,0.520,0.030","text":"Run it with:","hints":"gap","tag":"p"}',
-  '{"box":"0.090,0.560,0.028","text":"npm run build","hints":"indent","tag":"code"}',
-  '{"box":"0.090,0.600,0.028","text":"npm test","hints":"indent","tag":"code"}',
-  '{"box":"0.050,0.660,0.030","text":"Then check the output.","hints":"gap","tag":"p"}',
-  '{"box":"0.800,0.950,0.025","text":"Page 2","hints":"small gap indent","tag":"drop"}',
+  '{"text":"Meeting notes","hints":"big","tag":"h1"}',
+  '{"text":"We agreed to ship on Fri-","hints":"","tag":"p"}',
+  '{"text":"day and review the results.","hints":"","tag":"p+"}',
+  '{"text":"Next steps","hints":"large gap","tag":"h2"}',
+  '{"text":"- Write the changelog","hints":"indent ul","tag":"ul"}',
+  '{"text":"- Tag the release","hints":"indent ul","tag":"ul"}',
+  '{"text":"Name","hints":"gap row","tag":"row"}',
+  '{"text":"Owner","hints":"cell","tag":"cell"}',
+  '{"text":"Docs","hints":"row","tag":"row"}',
+  '{"text":"Ada","hints":"cell","tag":"cell"}',
+  '{"text":"Run it with:","hints":"gap","tag":"p"}',
+  '{"text":"npm run build","hints":"indent","tag":"code"}',
+  '{"text":"npm test","hints":"indent","tag":"code"}',
+  '{"text":"Then check the output.","hints":"gap","tag":"p"}',
+  '{"text":"Page 2","hints":"small gap indent","tag":"drop"}',
 ].join("\n");
 
 describe("buildModelRequest", () => {
@@ -63,18 +63,15 @@ describe("buildStructurePrompt", () => {
     expect(sections[0].split("\n")).toHaveLength(10);
     expect(sections[0]).toMatch(/^You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks\.\n/);
     expect(sections[1]).toBe(EXAMPLE_SECTION);
-    expect(sections[2]).toBe('LINES (1 lines):\n{"id":0,"box":"0.050,0.220,0.045","text":"Hello","hints":""}');
+    expect(sections[2]).toBe('LINES (1 lines):\n{"id":0,"text":"Hello","hints":""}');
     expect(sections[3]).toBe("JSON:");
   });
 
-  it("sends boxes with three decimals, rounding an exact half up, and text normalised and escaped", () => {
-    const lines = structureLinesText([
-      lineAt(4, 'a\tb   "c"\\', 0.0625, 0.1, 0.0005),
-      lineAt(9, " Next  steps ", 1, 0.99951, 0.03),
-    ]).split("\n");
+  it("sends text normalised and escaped, and no coordinates", () => {
+    const lines = structureLinesText([lineAt(4, 'a\tb   "c"\\', 0.0625, 0.1, 0.03), lineAt(9, " Next  steps ", 0.5, 0.1, 0.03)]).split("\n");
     expect(lines[0]).toBe("LINES (2 lines):");
-    expect(JSON.parse(lines[1])).toMatchObject({ id: 4, box: "0.063,0.100,0.001", text: 'a b "c"\\' });
-    expect(JSON.parse(lines[2])).toMatchObject({ id: 9, box: "1.000,1.000,0.030", text: "Next steps" });
+    expect(JSON.parse(lines[1])).toEqual({ id: 4, text: 'a b "c"\\', hints: "row" });
+    expect(JSON.parse(lines[2])).toEqual({ id: 9, text: "Next steps", hints: "cell" });
   });
 
   it.each([
