@@ -7,7 +7,7 @@
 import type { InputLine } from "../shared/types";
 import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutMeasure";
 
-export type LineHint = "big" | "large" | "small" | "gap" | "indent" | "row" | "cell" | "ul" | "ol";
+export type LineHint = "h1" | "h2" | "small" | "gap" | "indent" | "p+" | "row" | "cell" | "ul" | "ol";
 
 /** The hints of each line, in input order. */
 export function lineHints(lines: readonly InputLine[]): LineHint[][] {
@@ -39,20 +39,27 @@ export function lineHints(lines: readonly InputLine[]): LineHint[][] {
     row.forEach((item, position) => {
       const found: LineHint[] = [];
       const size = ratio(item);
-      if (size >= 1.6) found.push("big");
-      else if (size >= 1.2) found.push("large");
-      else if (size <= 0.85) found.push("small");
+      if (size <= 0.85) found.push("small");
       if (position === 0) {
         // The room between this line and the row above, beyond what lines of the text leave.
         const above = rows[index - 1];
         const space = above ? item.top - Math.max(...above.map((cell) => cell.bottom)) : 0;
-        if (above && space > Math.max(0, pitch - bodySize) + 0.5 * bodySize) found.push("gap");
+        const gap = above !== undefined && space > Math.max(0, pitch - bodySize) + 0.5 * bodySize;
+        if (gap) found.push("gap");
         if (item.left > margin + tolerance) found.push("indent");
+        // Straight below a line of running text of the same size and left edge, which does
+        // not end with a colon: wrapped text that goes on.
+        const last = above?.length === 1 ? above[0] : undefined;
+        const wraps =
+          last !== undefined && !gap && last.words >= 4 && !/:$/.test(last.text) && listTag(last.text) === null && listTag(item.text) === null;
+        if (wraps && Math.abs(item.left - last.left) <= tolerance && Math.abs(ratio(item) / ratio(last) - 1) <= 0.15) found.push("p+");
       }
       // What reads like a tag comes last, right before the tag in the answer.
       if (row.length > 1) found.push(position === 0 ? "row" : "cell");
       const marker = listTag(item.text);
       if (marker) found.push(marker);
+      if (size >= 1.6) found.push("h1");
+      else if (size >= 1.2) found.push("h2");
       hints.set(item.line.id, found);
     });
   });
