@@ -11,7 +11,7 @@ const layout = (...placed: Placed[]): InputLine[] =>
 describe("line hints", () => {
   it.each<[string, Placed[], string[]]>([
     [
-      "a title, a sub-heading and wrapped text, with the gaps between them",
+      "a title, a sub-heading and wrapped text, with the gaps between them and the wrapped line going on",
       [
         ["Release notes", 0.05, 0.05, 0.08],
         ["The new build starts twice as fast and", 0.05, 0.18, 0.04],
@@ -19,7 +19,7 @@ describe("line hints", () => {
         ["Next steps", 0.05, 0.33, 0.053],
         ["We will write the changelog tomorrow.", 0.05, 0.42, 0.04],
       ],
-      ["big", "gap", "-", "large gap", "gap"],
+      ["h1", "gap", "p+", "gap h2", "gap"],
     ],
     [
       "list items indented under their lead, with their markers",
@@ -50,6 +50,15 @@ describe("line hints", () => {
         ["or one day by courier across", 0.05, 0.1, 0.038],
         ["our main areas now.", 0.05, 0.15, 0.021],
       ],
+      ["-", "p+", "p+"],
+    ],
+    [
+      "a lead-in ending with a colon and lines of few words are not wrapped text",
+      [
+        ["Run these two commands:", 0.05, 0.05, 0.04],
+        ["npm run build", 0.05, 0.1, 0.04],
+        ["npm test", 0.05, 0.15, 0.04],
+      ],
       ["-", "-", "-"],
     ],
   ])("%s", (_, placed, expected) => {
@@ -58,6 +67,6 @@ describe("line hints", () => {
 
   it("reads boxes without height as the size of the text", () => {
     const lines = layout(["One line of text here", 0.05, 0.05, 0], ["Another line of text", 0.05, 0.1, 0.04]);
-    expect(lineHints(lines)).toEqual([[], []]);
+    expect(lineHints(lines)).toEqual([[], ["p+"]]);
   });
 });

@@ -15,10 +15,10 @@ const lineAt = (id: number, text: string, x: number, y: number, h: number): Inpu
 // and each line with its hints and its tag.
 const EXAMPLE_SECTION = [
   "EXAMPLE LINES, without ids, each with its tag:",
-  '{"text":"Meeting notes","hints":"big","tag":"h1"}',
+  '{"text":"Meeting notes","hints":"h1","tag":"h1"}',
   '{"text":"We agreed to ship on Fri-","hints":"","tag":"p"}',
-  '{"text":"day and review the results.","hints":"","tag":"p+"}',
-  '{"text":"Next steps","hints":"large gap","tag":"h2"}',
+  '{"text":"day and review the results.","hints":"p+","tag":"p+"}',
+  '{"text":"Next steps","hints":"gap h2","tag":"h2"}',
   '{"text":"- Write the changelog","hints":"indent ul","tag":"ul"}',
   '{"text":"- Tag the release","hints":"indent ul","tag":"ul"}',
   '{"text":"Name","hints":"gap row","tag":"row"}',
