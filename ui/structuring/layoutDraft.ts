@@ -9,7 +9,7 @@ import { checkWords } from "./checkWords";
 import { parseStructureAnswer, type LineTag } from "./parseAnswer";
 import { resolveBlocks } from "./resolveBlocks";
 import { formatTagAnswer } from "./structureSchema";
-import { charWidth, codeEvidence, groupRows, isProse, listTag, measure, SHELL_PROMPT, weightedMedian, type Measured } from "./layoutMeasure";
+import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutMeasure";
 import { splitWords } from "./text";
 import { validateStructure } from "./validateStructure";
 
@@ -35,6 +35,10 @@ const BUTTON_WORDS = new Set(
 );
 const CAPTION_START = /^(?:figure|fig\.|table|listing|image|photo|chart|graph|diagram|source|exhibit|plate)\s*[0-9ivx]*[a-z]?\s*[:.–—-]/i;
 const ATTRIBUTION = /^[—–]\s*\S|,\s*(?:1[5-9]|20)\d\d\.?$|\((?:1[5-9]|20)\d\d\)$/;
+const SHELL_PROMPT = /^(?:\$|>>>|PS [^>]*>|[\w.-]+@[\w.-]+:\S*[$#])\s/;
+const CODE_START =
+  /^(?:def|class|return|import|from|function|const|let|var|if|elif|else|for|while|public|private|static|fn|func|package|#include|print|echo|sudo|npm|npx|yarn|pnpm|pip3?|git|cd|ls|make|cmake|cc|gcc|clang|python3?|node|cargo|go|docker|kubectl|curl|wget|apt|apt-get|brew|rg|grep|cat|mkdir|rm|cp|mv|chmod|export|source|\.{1,2}\/)\b/;
+const CODE_SYNTAX = /[{};]\s*$|\w\([^)]*\)|\s(?:=|==|!=|=>|->|\+=|-=|&&|\|\|)\s|\s--?[a-z][\w-]*|^\s*[#/]{1,2}\s|^[a-z_][\w.]*\s*=\s/;
 
 const spreadOut = (text: string): boolean => /\S {3,}\S/.test(text);
 
@@ -107,6 +111,17 @@ function findTables(rows: readonly Measured[][], tolerance: number): Unit[] {
   return units;
 }
 
+/** Words of a sentence: four or more, nearly all plain words, written as a sentence is. */
+function isProse(item: Measured): boolean {
+  const words = splitWords(item.text);
+  const plain = words.filter((word) => /^["'‘“(]?[\p{L}'’-]+[,.;:!?"'’”)]*$/u.test(word)).length;
+  return words.length >= 4 && plain >= words.length * 0.75 && (/^\p{Lu}/u.test(item.text) || /[.!?,]$/.test(item.text));
+}
+
+function codeEvidence(item: Measured): boolean {
+  if (CODE_SYNTAX.test(item.text) || /^(?: {2,}|\t)\S/.test(item.line.text)) return true;
+  return CODE_START.test(item.text) && !isProse(item);
+}
 
 /** Builds the tags of one capture's lines. */
 export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {

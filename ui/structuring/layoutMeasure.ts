@@ -1,7 +1,6 @@
 // Measuring recognised lines for the layout draft and the prompt's hints: the size each
 // line's text is set in (whether boxes hug the glyphs or hold whole lines), lines standing
-// side by side on one row, the width of a character, a leading list marker and the marks of
-// code (a shell prompt, syntax, keywords, indentation).
+// side by side on one row, the width of a character and a leading list marker.
 import type { InputLine } from "../shared/types";
 import { normaliseText, splitWords } from "./text";
 
@@ -24,11 +23,6 @@ const HAS_ASCENDER = /[A-Z0-9bdfhklt!?'"#$%&@/\\|()[\]{}]/;
 const HAS_DESCENDER = /[gjpqy()[\]{}|@$]/;
 
 const LIST_MARKER = /^(?:([•◦▪▫●○■□‣⁃·*+–—-])|\(?(?:[0-9]{1,3}|[A-Za-z])[.)])\s+\S/u;
-
-export const SHELL_PROMPT = /^(?:\$|>>>|PS [^>]*>|[\w.-]+@[\w.-]+:\S*[$#])\s/;
-const CODE_START =
-  /^(?:def|class|return|import|from|function|const|let|var|if|elif|else|for|while|public|private|static|fn|func|package|#include|print|echo|sudo|npm|npx|yarn|pnpm|pip3?|git|cd|ls|make|cmake|cc|gcc|clang|python3?|node|cargo|go|docker|kubectl|curl|wget|apt|apt-get|brew|rg|grep|cat|mkdir|rm|cp|mv|chmod|export|source|\.{1,2}\/)\b/;
-const CODE_SYNTAX = /[{};]\s*$|\w\([^)]*\)|\s(?:=|==|!=|=>|->|\+=|-=|&&|\|\|)\s|\s--?[a-z][\w-]*|^\s*[#/]{1,2}\s|^[a-z_][\w.]*\s*=\s/;
 
 /** The size most of the text is set in: the median over lines, each weighted by its characters. */
 export function weightedMedian(values: readonly number[], weights: readonly number[]): number {
@@ -136,16 +130,4 @@ export function listTag(text: string): "ul" | "ol" | null {
   const match = LIST_MARKER.exec(text);
   if (!match) return null;
   return match[1] ? "ul" : "ol";
-}
-
-/** Words of a sentence: four or more, nearly all plain words, written as a sentence is. */
-export function isProse(item: Measured): boolean {
-  const words = splitWords(item.text);
-  const plain = words.filter((word) => /^["'‘“(]?[\p{L}'’-]+[,.;:!?"'’”)]*$/u.test(word)).length;
-  return words.length >= 4 && plain >= words.length * 0.75 && (/^\p{Lu}/u.test(item.text) || /[.!?,]$/.test(item.text));
-}
-
-export function codeEvidence(item: Measured): boolean {
-  if (CODE_SYNTAX.test(item.text) || /^(?: {2,}|\t)\S/.test(item.line.text)) return true;
-  return CODE_START.test(item.text) && !isProse(item);
 }

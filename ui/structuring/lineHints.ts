@@ -5,9 +5,9 @@
 // would be ("row" the first, "cell" the others), and a leading list marker as its list's tag
 // ("ul" or "ol"): a small model follows a hint that reads like the tag it supports.
 import type { InputLine } from "../shared/types";
-import { charWidth, codeEvidence, groupRows, isProse, listTag, measure, SHELL_PROMPT, weightedMedian, type Measured } from "./layoutMeasure";
+import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutMeasure";
 
-export type LineHint = "h1" | "h2" | "small" | "gap" | "indent" | "p+" | "row" | "cell" | "ul" | "ol" | "code";
+export type LineHint = "h1" | "h2" | "small" | "gap" | "indent" | "p+" | "row" | "cell" | "ul" | "ol";
 
 /** The hints of each line, in input order. */
 export function lineHints(lines: readonly InputLine[]): LineHint[][] {
@@ -39,7 +39,6 @@ export function lineHints(lines: readonly InputLine[]): LineHint[][] {
     row.forEach((item, position) => {
       const found: LineHint[] = [];
       const size = ratio(item);
-      const code = SHELL_PROMPT.test(item.text) || (codeEvidence(item) && !isProse(item));
       if (size <= 0.85) found.push("small");
       if (position === 0) {
         // The room between this line and the row above, beyond what lines of the text leave.
@@ -53,13 +52,12 @@ export function lineHints(lines: readonly InputLine[]): LineHint[][] {
         const last = above?.length === 1 ? above[0] : undefined;
         const wraps =
           last !== undefined && !gap && last.words >= 4 && !/:$/.test(last.text) && listTag(last.text) === null && listTag(item.text) === null;
-        if (wraps && !code && Math.abs(item.left - last.left) <= tolerance && Math.abs(ratio(item) / ratio(last) - 1) <= 0.15) found.push("p+");
+        if (wraps && Math.abs(item.left - last.left) <= tolerance && Math.abs(ratio(item) / ratio(last) - 1) <= 0.15) found.push("p+");
       }
       // What reads like a tag comes last, right before the tag in the answer.
       if (row.length > 1) found.push(position === 0 ? "row" : "cell");
       const marker = listTag(item.text);
       if (marker) found.push(marker);
-      if (code) found.push("code");
       if (size >= 1.6) found.push("h1");
       else if (size >= 1.2) found.push("h2");
       hints.set(item.line.id, found);

@@ -46,7 +46,7 @@ const EXAMPLE_LINES: readonly ExampleLine[] = [
 const INSTRUCTIONS = [
   "You tag lines of text recognised from a screenshot, so that they can be grouped into document blocks.",
   'Each input line is a JSON object: "id", its "text" and its layout "hints". Lines are in reading order.',
-  'Layout hints: h1 or h2 (set at a heading size, h1 the largest), small (shorter than most lines), gap (space above it), indent (starts right of the left edge), p+ (straight below a line of running text, same size and left edge), row (the first of lines side by side on one row), cell (beside the line before on its row), ul or ol (starts with a bullet or a number), code (reads like code or a shell command); "" for none.',
+  'Layout hints: h1 or h2 (set at a heading size, h1 the largest), small (shorter than most lines), gap (space above it), indent (starts right of the left edge), p+ (straight below a line of running text, same size and left edge), row (the first of lines side by side on one row), cell (beside the line before on its row), ul or ol (starts with a bullet or a number); "" for none.',
   "Give every line one tag, in order, judged by its own text and hints:",
   'h1, h2, h3: a heading (h1 the largest): a short line at a heading size, or alone above a paragraph or list ("Meeting notes", "Next steps").',
   'p: the first line of a paragraph ("We agreed to ship on Fri-"). p+: a line that continues the paragraph above it ("day and review the results.").',
