@@ -8,7 +8,9 @@ import type { Block, InputLine } from "../shared/types";
 import { checkWords } from "./checkWords";
 import { parseStructureAnswer, type LineTag } from "./parseAnswer";
 import { resolveBlocks } from "./resolveBlocks";
-import { normaliseText, splitWords } from "./text";
+import { formatTagAnswer } from "./structureSchema";
+import { charWidth, groupRows, listTag, measure, weightedMedian, type Measured } from "./layoutMeasure";
+import { splitWords } from "./text";
 import { validateStructure } from "./validateStructure";
 
 export interface DraftLineTag {
@@ -19,7 +21,7 @@ export interface DraftLineTag {
 export interface LayoutDraft {
   /** One tag per line in input order, as the model answers. */
   tags: DraftLineTag[];
-  /** The answer text in the model's form: {"lines":[{"id":0,"tag":"h1"},...]}. */
+  /** The answer text in the model's form: {"lines":[{"id":0,"hints":"big","tag":"h1"},...]}. */
   answer: string;
   /** The validated block tree of that answer. */
   blocks: Block[];
@@ -27,25 +29,6 @@ export interface LayoutDraft {
   splitLineIds: number[];
 }
 
-interface Measured {
-  line: InputLine;
-  text: string;
-  words: number;
-  left: number;
-  right: number;
-  top: number;
-  bottom: number;
-  size: number;
-}
-
-// Latin glyph proportions of the font size: capitals and ascenders, the x-height, descenders.
-const ASCENT = 0.72;
-const X_HEIGHT = 0.52;
-const DESCENT = 0.21;
-const HAS_ASCENDER = /[A-Z0-9bdfhklt!?'"#$%&@/\\|()[\]{}]/;
-const HAS_DESCENDER = /[gjpqy()[\]{}|@$]/;
-
-const LIST_MARKER = /^(?:([•◦▪▫●○■□‣⁃·*+–—-])|\(?(?:[0-9]{1,3}|[A-Za-z])[.)])\s+\S/u;
 const PAGE_NUMBER = /^(?:page\s+)?\d{1,4}(?:\s*(?:of|\/)\s*\d{1,4})?$|^[-–—]\s*\d{1,4}\s*[-–—]$/i;
 const BUTTON_WORDS = new Set(
   "ok cancel save send close submit next back done apply reply forward share print checkout continue delete remove edit sign in log out up more menu search comment quote report like follow subscribe skip retry undo accept decline yes no home".split(" "),
@@ -56,102 +39,6 @@ const SHELL_PROMPT = /^(?:\$|>>>|PS [^>]*>|[\w.-]+@[\w.-]+:\S*[$#])\s/;
 const CODE_START =
   /^(?:def|class|return|import|from|function|const|let|var|if|elif|else|for|while|public|private|static|fn|func|package|#include|print|echo|sudo|npm|npx|yarn|pnpm|pip3?|git|cd|ls|make|cmake|cc|gcc|clang|python3?|node|cargo|go|docker|kubectl|curl|wget|apt|apt-get|brew|rg|grep|cat|mkdir|rm|cp|mv|chmod|export|source|\.{1,2}\/)\b/;
 const CODE_SYNTAX = /[{};]\s*$|\w\([^)]*\)|\s(?:=|==|!=|=>|->|\+=|-=|&&|\|\|)\s|\s--?[a-z][\w-]*|^\s*[#/]{1,2}\s|^[a-z_][\w.]*\s*=\s/;
-
-/** The size most of the text is set in: the median over lines, each weighted by its characters. */
-function weightedMedian(values: readonly number[], weights: readonly number[]): number {
-  const order = values.map((value, i) => ({ value, weight: Math.max(1, weights[i]) })).sort((a, b) => a.value - b.value);
-  const half = order.reduce((sum, entry) => sum + entry.weight, 0) / 2;
-  let seen = 0;
-  for (const entry of order) {
-    seen += entry.weight;
-    if (seen >= half) return entry.value;
-  }
-  return 0;
-}
-
-const median = (values: readonly number[]): number => {
-  if (values.length === 0) return 0;
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
-/** The share of a full line box (ascender to descender) that this text's glyphs cover. */
-function glyphShare(text: string): number {
-  const top = HAS_ASCENDER.test(text) ? ASCENT : X_HEIGHT;
-  return (top + (HAS_DESCENDER.test(text) ? DESCENT : 0)) / (ASCENT + DESCENT);
-}
-
-/** How many values lie within 8% of the values' median: the tighter measure wins. */
-function tightness(values: readonly number[]): number {
-  const middle = median(values);
-  return values.filter((value) => Math.abs(value / middle - 1) <= 0.08).length;
-}
-
-/**
- * Whether boxes hug the glyphs, judged on neighbouring lines of one paragraph where one has
- * descenders and the other not: hugging boxes differ in height as their glyphs do, line boxes
- * are equal. Null when no such pair tells.
- */
-function glyphTightVotes(lines: readonly InputLine[], texts: readonly string[]): boolean | null {
-  let glyph = 0;
-  let box = 0;
-  for (let i = 1; i < lines.length; i++) {
-    const [a, b] = [lines[i - 1].box, lines[i].box];
-    const [shareA, shareB] = [glyphShare(texts[i - 1]), glyphShare(texts[i])];
-    const neighbours = Math.abs(a.x - b.x) < 0.02 && b.y > a.y && b.y - a.y < 2.2 * Math.max(a.h, b.h);
-    if (!neighbours || Math.abs(shareA - shareB) < 0.1 || splitWords(texts[i - 1]).length < 2 || splitWords(texts[i]).length < 2) continue;
-    const observed = Math.log(b.h / a.h);
-    if (Math.abs(observed - Math.log(shareB / shareA)) < Math.abs(observed)) glyph++;
-    else box++;
-  }
-  return glyph === box ? null : glyph > box;
-}
-
-function measure(lines: readonly InputLine[]): { measured: Measured[]; exact: boolean } {
-  const texts = lines.map((line) => normaliseText(line.text));
-  const raw = lines.map((line) => line.box.h);
-  // Recognition boxes hug the glyphs, so a line without descenders is shorter; markup
-  // boxes are whole line boxes. Whichever reading makes the heights agree more is used.
-  const corrected = lines.map((line, i) => line.box.h / glyphShare(texts[i]));
-  const useCorrected = glyphTightVotes(lines, texts) ?? tightness(corrected) > tightness(raw);
-  const sizes = useCorrected ? corrected : raw;
-  const measured = lines.map((line, i) => ({
-    line,
-    text: texts[i],
-    words: splitWords(texts[i]).length,
-    left: line.box.x,
-    right: line.box.x + line.box.w,
-    top: line.box.y,
-    bottom: line.box.y + line.box.h,
-    size: sizes[i],
-  }));
-  // Heights read exactly (lines of one style share one height to the pixel) let a line
-  // slightly larger than the text, a bold name or a numbered title, count as a heading.
-  const twinned = sizes.filter((size, i) => sizes.some((other, j) => j !== i && Math.abs(other / size - 1) <= 0.02)).length;
-  const exact = !useCorrected && twinned * 3 >= sizes.length * 2;
-  return { measured, exact };
-}
-
-/** Consecutive lines side by side on one row: a table's cells, a bar of buttons. */
-function groupRows(measured: readonly Measured[]): Measured[][] {
-  const rows: Measured[][] = [];
-  for (const item of measured) {
-    const row = rows.at(-1);
-    const last = row?.at(-1);
-    if (row && last) {
-      const centre = (item.top + item.bottom) / 2;
-      const lastCentre = (last.top + last.bottom) / 2;
-      const sideBySide = item.left >= last.right - 0.005;
-      if (sideBySide && centre > last.top && centre < last.bottom && lastCentre > item.top && lastCentre < item.bottom) {
-        row.push(item);
-        continue;
-      }
-    }
-    rows.push([item]);
-  }
-  return rows;
-}
 
 const spreadOut = (text: string): boolean => /\S {3,}\S/.test(text);
 
@@ -186,12 +73,6 @@ function chromeRows(rows: readonly Measured[][], bodySize: number, tabled: Reado
     if (looksLikeChrome(edge, edge.map((item) => item.line.text), bodySize)) chrome.add(edge);
   }
   return chrome;
-}
-
-/** The typical width of a character, for margins and column lefts. */
-function charWidth(measured: readonly Measured[]): number {
-  const widths = measured.filter((item) => item.text.length >= 4).map((item) => (item.right - item.left) / item.text.length);
-  return median(widths) || 0.01;
 }
 
 type Unit = { kind: "table"; rows: Measured[][] } | { kind: "line"; item: Measured };
@@ -240,12 +121,6 @@ function isProse(item: Measured): boolean {
 function codeEvidence(item: Measured): boolean {
   if (CODE_SYNTAX.test(item.text) || /^(?: {2,}|\t)\S/.test(item.line.text)) return true;
   return CODE_START.test(item.text) && !isProse(item);
-}
-
-function listTag(text: string): "ul" | "ol" | null {
-  const match = LIST_MARKER.exec(text);
-  if (!match) return null;
-  return match[1] ? "ul" : "ol";
 }
 
 /** Builds the tags of one capture's lines. */
@@ -373,7 +248,11 @@ export function draftTags(lines: readonly InputLine[]): DraftLineTag[] {
   return lines.map((line) => ({ id: line.id, tag: tags.get(line.id) ?? "p" }));
 }
 
-const answerText = (tags: readonly DraftLineTag[]): string => JSON.stringify({ lines: tags.map(({ id, tag }) => ({ id, tag })) });
+const answerText = (lines: readonly InputLine[], tags: readonly DraftLineTag[]): string =>
+  formatTagAnswer(
+    lines,
+    tags.map(({ tag }) => tag),
+  );
 
 /**
  * The draft of a capture: its tags, the answer text and the validated blocks. A block the
@@ -382,7 +261,7 @@ const answerText = (tags: readonly DraftLineTag[]): string => JSON.stringify({ l
 export function layoutDraft(lines: readonly InputLine[]): LayoutDraft {
   const tags = draftTags(lines);
   const splitLineIds: number[] = [];
-  const answer = parseStructureAnswer(answerText(tags));
+  const answer = parseStructureAnswer(answerText(lines, tags));
   const resolved = resolveBlocks(lines, answer);
   resolved.forEach((block) => {
     try {
@@ -394,12 +273,12 @@ export function layoutDraft(lines: readonly InputLine[]): LayoutDraft {
   const split = new Set(splitLineIds);
   const final = tags.map(({ id, tag }) => ({ id, tag: split.has(id) ? ("p" as const) : tag }));
   try {
-    const text = answerText(final);
+    const text = answerText(lines, final);
     return { tags: final, answer: text, blocks: validateStructure(lines, text), splitLineIds };
   } catch {
     // Lines one paragraph each always pass: each is a recognised line, joined with nothing.
     const plain = tags.map(({ id }) => ({ id, tag: "p" as const }));
-    const text = answerText(plain);
+    const text = answerText(lines, plain);
     return { tags: plain, answer: text, blocks: validateStructure(lines, text), splitLineIds: lines.map((line) => line.id) };
   }
 }

@@ -3,6 +3,7 @@ import type { InputLine } from "../shared/types";
 import { StructureError } from "./errors";
 import { parseStructureAnswer } from "./parseAnswer";
 import { structureRequest } from "./structureRequest";
+import { layoutDraft } from "./layoutDraft";
 import { validateStructure } from "./validateStructure";
 import { EXAMPLE_ANSWER, EXAMPLE_LINES } from "./workedExample.fixture";
 
@@ -21,13 +22,14 @@ function shapeOf(answer: ReturnType<typeof parseStructureAnswer>): string[] {
 
 describe("tagged lines", () => {
   it("group into the worked example's blocks", () => {
-    const example = JSON.parse(EXAMPLE_ANSWER) as { dropped: { lineId: number }[] };
+    const expected = JSON.parse(EXAMPLE_ANSWER) as { dropped: { lineId: number }[] };
     const tags = ["h1", "p", "p+", "h2", "ul", "ul", "row", "cell", "row", "cell", "p", "code", "code", "p", "drop"];
     const fromTags = parseStructureAnswer(tagged(...tags));
     expect(fromTags.blocks).toEqual(parseStructureAnswer(EXAMPLE_ANSWER).blocks);
-    expect(fromTags.dropped.map((drop) => drop.lineId)).toEqual(example.dropped.map((drop) => drop.lineId));
-    // And the prompt's own example is that answer.
-    expect(structureRequest(EXAMPLE_LINES).prompt).toContain(`EXAMPLE JSON:\n${tagged(...tags)}\n`);
+    expect(fromTags.dropped.map((drop) => drop.lineId)).toEqual(expected.dropped.map((drop) => drop.lineId));
+    // And the prompt's own example gives its lines those tags.
+    const example = structureRequest(EXAMPLE_LINES).prompt.split("EXAMPLE LINES, without ids, each with its tag:\n")[1].split("\n\n")[0];
+    expect(example.split("\n").map((line) => (JSON.parse(line) as { tag: string }).tag)).toEqual(tags);
   });
 
   it.each([
@@ -65,5 +67,20 @@ describe("tagged lines", () => {
     expect(check(3, tagged("h1", "p", "p+"))).toBe("accepted");
     expect(check(3, tagged("h1", "p"))).toBe("line_unaccounted");
     expect(check(2, JSON.stringify({ lines: [{ id: 0, tag: "p" }, { id: 0, tag: "p+" }] }))).toBe("line_reused");
+  });
+});
+
+describe("the layout draft's answer", () => {
+  // The draft stands for a model answer to be checked token by token, so it must be what
+  // the schema lets the model write: the same keys in the same order, each const the same.
+  it("is written in the schema's own form", () => {
+    const schema = JSON.parse(structureRequest(EXAMPLE_LINES).schema) as {
+      properties: { lines: { prefixItems: { properties: { id: { const: number }; hints: { const: string } } }[] } };
+    };
+    const entries = (JSON.parse(layoutDraft(EXAMPLE_LINES).answer) as { lines: Record<string, unknown>[] }).lines;
+    expect(entries.map((entry) => Object.keys(entry))).toEqual(EXAMPLE_LINES.map(() => ["id", "hints", "tag"]));
+    expect(entries.map(({ id, hints }) => ({ id, hints }))).toEqual(
+      schema.properties.lines.prefixItems.map(({ properties }) => ({ id: properties.id.const, hints: properties.hints.const })),
+    );
   });
 });

@@ -119,7 +119,7 @@ describe("structureCapture attempts", () => {
     const lines: InputLine[] = EXAMPLE_LINES.slice(0, 3);
     const runner = scriptedRunner("{", "{");
     await failure(structureCapture(lines, "linux", model, runner.run));
-    expect(runner.requests[0].prompt).toContain("LINES (3 lines):\n0\t");
+    expect(runner.requests[0].prompt).toContain('LINES (3 lines):\n{"id":0,');
     expect(runner.requests[0].schema.match(/"id":\{"const":\d+\}/g)).toEqual(['"id":{"const":0}', '"id":{"const":1}', '"id":{"const":2}']);
   });
 });
