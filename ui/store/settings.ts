@@ -87,16 +87,22 @@ export interface LayoutCheck {
 
 export const LAYOUT_CHECK_OUTCOMES: readonly LayoutCheckOutcome[] = ["copied", "same", "kept", "failed", "skipped"];
 
-/** The stored outcome record, or null when it is missing or not such a record. */
-export function parseLayoutCheck(text: string | null): LayoutCheck | null {
+/** A setting stored as a JSON object, or null when it is missing, not JSON or not an object. */
+export function parseRecordSetting(text: string | null): Record<string, unknown> | null {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text ?? "null");
   } catch {
     return null;
   }
-  if (typeof parsed !== "object" || parsed === null) return null;
-  const { id, outcome } = parsed as Record<string, unknown>;
+  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : null;
+}
+
+/** The stored outcome record, or null when it is missing or not such a record. */
+export function parseLayoutCheck(text: string | null): LayoutCheck | null {
+  const parsed = parseRecordSetting(text);
+  if (parsed === null) return null;
+  const { id, outcome } = parsed;
   const known = LAYOUT_CHECK_OUTCOMES.find((value) => value === outcome);
   return typeof id === "number" && known ? { id, outcome: known } : null;
 }
