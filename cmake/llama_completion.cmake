@@ -12,6 +12,8 @@ option(VELLUMKITE_LLAMA "Build llama-completion beside the vellumkite executable
 
 if(VELLUMKITE_LLAMA)
   set(build_script ${CMAKE_SOURCE_DIR}/scripts/build-llama-completion.sh)
+  # the patch applied to the pinned source: a changed patch is another program
+  set(build_patch ${CMAKE_SOURCE_DIR}/scripts/llama-completion-draft.patch)
   execute_process(
     COMMAND ${build_script} --files
     OUTPUT_VARIABLE llama_files
@@ -32,7 +34,7 @@ if(VELLUMKITE_LLAMA)
   add_custom_command(
     OUTPUT ${VELLUMKITE_LLAMA_PROGRAM} ${VELLUMKITE_LLAMA_LIBRARIES}
     COMMAND ${build_script} ${VELLUMKITE_LLAMA_PROGRAM}
-    DEPENDS ${build_script}
+    DEPENDS ${build_script} ${build_patch}
     COMMENT "Installing llama-completion beside vellumkite (built once per machine, then cached)"
     USES_TERMINAL
     VERBATIM)
