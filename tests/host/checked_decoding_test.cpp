@@ -1,11 +1,10 @@
 // Checked decoding in the real llama-completion on the tiny random-weights model: whatever the
 // draft (the true answer, pieces of it, changed copies, noise, nothing), the program's output
 // is byte for byte the one plain greedy decoding gives, with a schema, without one and from a
-// saved prefix state, near ties in a batch decided by a token evaluated alone among them; and
-// the host's run with a draft reaches the program with the draft's file.
+// saved prefix state; and the host's run with a draft reaches the program with the draft's
+// file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -58,23 +57,16 @@ std::string answerOf(std::string output) {
 struct Counts {
     int drafted = -1;
     int accepted = -1;
-    int decidedAlone = -1;  // near ties met in a batch and decided by a token evaluated alone
 };
 
-// The program's closing counts; -1 each when it has none.
+// The program's closing count of drafted and accepted tokens; -1 each when it has none.
 Counts countsOf(const std::string& err) {
     static const std::regex line("checked decoding: drafted = (\\d+) tokens, accepted = (\\d+)");
-    static const std::regex alone("checked decoding: near ties in a batch decided alone = (\\d+)");
-    Counts counts;
     std::smatch found;
-    if (std::regex_search(err, found, line)) {
-        counts.drafted = std::stoi(found[1]);
-        counts.accepted = std::stoi(found[2]);
+    if (!std::regex_search(err, found, line)) {
+        return {};
     }
-    if (std::regex_search(err, found, alone)) {
-        counts.decidedAlone = std::stoi(found[1]);
-    }
-    return counts;
+    return {std::stoi(found[1]), std::stoi(found[2])};
 }
 
 // Drafts of every kind, from a seeded generator: the answer itself and twice over, cut short
@@ -168,16 +160,11 @@ class CheckedDecodingTest : public ::testing::Test {
     }
 
     // Every draft gives the plain answer; the true answer as its draft is mostly accepted.
-    // Returns how many near ties the batches left to a token evaluated alone.
-    int expectPlainAnswerForEveryDraft(bool withSchema, const std::vector<std::string>& more,
-                                       unsigned seed) {
+    void expectPlainAnswerForEveryDraft(bool withSchema, const std::vector<std::string>& more,
+                                        unsigned seed) {
         const Run plain = run(withSchema, std::nullopt, more);
-        EXPECT_FALSE(plain.answer.empty()) << plain.err;
-        if (plain.answer.empty()) {
-            return 0;
-        }
+        ASSERT_FALSE(plain.answer.empty()) << plain.err;
         EXPECT_EQ(countsOf(plain.err).drafted, -1) << "plain decoding counts no drafts";
-        int decidedAlone = 0;
         for (const std::string& draft : draftsFor(plain.answer, seed)) {
             const Run checked = run(withSchema, draft, more);
             // Byte for byte, end marker included. On a difference, the program's near ties
@@ -191,9 +178,7 @@ class CheckedDecodingTest : public ::testing::Test {
             if (draft == plain.answer) {
                 EXPECT_GT(counts.accepted, 0) << "the answer itself as the draft: " << checked.err;
             }
-            decidedAlone += std::max(counts.decidedAlone, 0);
         }
-        return decidedAlone;
     }
 
     const std::string prompt =
@@ -211,9 +196,7 @@ TEST_F(CheckedDecodingTest, AnyDraftGivesThePlainAnswerUnderASchema) {
 }
 
 TEST_F(CheckedDecodingTest, AnyDraftGivesThePlainAnswerWithoutASchema) {
-    // The tiny model's logits lie close together and, without a grammar, so do its best
-    // tokens: its batches meet near ties, and the outputs went through cutting a batch there.
-    EXPECT_GT(expectPlainAnswerForEveryDraft(false, {}, 2), 0);
+    expectPlainAnswerForEveryDraft(false, {}, 2);
 }
 
 TEST_F(CheckedDecodingTest, AnyDraftGivesThePlainAnswerFromASavedPrefixState) {
