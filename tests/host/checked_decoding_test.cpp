@@ -22,6 +22,8 @@
 namespace vk {
 namespace {
 
+using testing::answerOf;
+
 using namespace std::chrono_literals;
 
 // The tiny model has 32,000 tokens and no chat template; -t 2 keeps a run short on a busy
@@ -41,18 +43,6 @@ constexpr const char* kSchema = R"({
   "required": ["kind", "lines"],
   "additionalProperties": false
 })";
-
-// The answer alone, for drafts made from it: without the end-of-generation marker and the
-// blank lines after it.
-std::string answerOf(std::string output) {
-    if (const auto end = output.rfind("[end of text]"); end != std::string::npos) {
-        output.erase(end);
-    }
-    while (!output.empty() && std::isspace(static_cast<unsigned char>(output.back()))) {
-        output.pop_back();
-    }
-    return output;
-}
 
 struct Counts {
     int drafted = -1;

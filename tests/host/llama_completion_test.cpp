@@ -18,6 +18,8 @@
 namespace vk {
 namespace {
 
+using testing::answerOf;
+
 const std::vector<std::string> kArgs{
     "--temp",      "0",          "-s",  "1",       "-n",
     "48",          "-c",         "512", "-no-cnv", "--no-display-prompt",
@@ -33,18 +35,6 @@ constexpr const char* kSchema = R"({
   "required": ["kind", "lines"],
   "additionalProperties": false
 })";
-
-// The answer without the end-of-generation marker and the blank lines after it, which the
-// program writes through a logger that now and then loses them as it exits.
-std::string answerOf(std::string output) {
-    if (const auto end = output.rfind("[end of text]"); end != std::string::npos) {
-        output.erase(end);
-    }
-    while (!output.empty() && std::isspace(static_cast<unsigned char>(output.back()))) {
-        output.pop_back();
-    }
-    return output;
-}
 
 class LlamaCompletionTest : public ::testing::Test {
   protected:

@@ -26,7 +26,8 @@ struct RecordingSink final : EventSink {
 class ModelCommandsTest : public ::testing::Test {
   protected:
     ModelCommandsTest()
-        : folders_{folder_.path() / "config", folder_.path() / "data", folder_.path() / "cache"} {
+        : folders_{folder_.path() / "config", folder_.path() / "data", folder_.path() / "cache",
+                   folder_.path() / "state"} {
         registerModelCommands(registry_, folders_, events_);
     }
 

@@ -2,6 +2,7 @@
 // Helpers for the model tests: a test manifest for any body, files in a models folder.
 #include <openssl/sha.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,18 @@ inline void writeFile(const std::filesystem::path& path, const std::string& cont
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An inference program's answer alone: without the end-of-generation marker and the blank
+// lines after it.
+inline std::string answerOf(std::string output) {
+    if (const auto end = output.rfind("[end of text]"); end != std::string::npos) {
+        output.erase(end);
+    }
+    while (!output.empty() && std::isspace(static_cast<unsigned char>(output.back()))) {
+        output.pop_back();
+    }
+    return output;
 }
 
 }  // namespace vk::testing
