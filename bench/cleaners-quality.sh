@@ -14,6 +14,7 @@
 #   SHARDS                  runs per model (default 1), spread over CPU_PAIRS
 #   REPORT_TAG              the reports' folder under CACHE/cleaners (default "latest")
 set -euo pipefail
+source "$(dirname "$0")/lanes.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 cache=${VELLUMKITE_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vellumkite-bench}
@@ -44,9 +45,6 @@ run_one() {
     "$model" "$name" "$cache" "$cache/cleaners/$tag/$name-$shard.json" \
     2>>"$cache/cleaners/$tag/$name-$shard.log")
 }
-for ((lane = 0; lane < ${#pairs[@]}; lane++)); do
-  (for ((i = lane; i < ${#runs[@]}; i += ${#pairs[@]})); do run_one "${pairs[$lane]}" "${runs[$i]}"; done) &
-done
-wait
+run_in_lanes pairs runs
 echo "full run: $(($(date +%s) - started)) s wall on ${#pairs[@]} CPU pairs" >&2
 python3 "$root/bench/cleaners_summary.py" "${reports[@]}"

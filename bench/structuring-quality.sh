@@ -19,6 +19,7 @@
 #   SHARDS                  runs per model and source (default 1), spread over CPU_PAIRS
 #   REPORT_TAG              the reports' folder under CACHE/reports (default "latest")
 set -euo pipefail
+source "$(dirname "$0")/lanes.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 corpus=$root/tests/fixtures/block-corpus
@@ -63,9 +64,6 @@ run_one() {
     "$corpus" "$model" "$name" "$source" "$cache" "$cache/reports/$tag/$name-$source-$shard.json" \
     2>>"$cache/reports/$tag/$name-$source-$shard.log")
 }
-for ((lane = 0; lane < ${#pairs[@]}; lane++)); do
-  (for ((i = lane; i < ${#runs[@]}; i += ${#pairs[@]})); do run_one "${pairs[$lane]}" "${runs[$i]}"; done) &
-done
-wait
+run_in_lanes pairs runs
 echo "full run: $(($(date +%s) - started)) s wall on ${#pairs[@]} CPU pairs" >&2
 python3 "$root/bench/structuring_summary.py" "${reports[@]}"

@@ -276,9 +276,13 @@ export function layoutDraft(lines: readonly InputLine[]): LayoutDraft {
     const text = answerText(lines, final);
     return { tags: final, answer: text, blocks: validateStructure(lines, text), splitLineIds };
   } catch {
-    // Lines one paragraph each always pass: each is a recognised line, joined with nothing.
-    const plain = tags.map(({ id }) => ({ id, tag: "p" as const }));
-    const text = answerText(lines, plain);
-    return { tags: plain, answer: text, blocks: validateStructure(lines, text), splitLineIds: lines.map((line) => line.id) };
+    return linesAsParagraphs(lines);
   }
+}
+
+/** Every line a paragraph of its own, which always passes: each is a recognised line, joined with nothing. */
+export function linesAsParagraphs(lines: readonly InputLine[]): LayoutDraft {
+  const plain = lines.map(({ id }) => ({ id, tag: "p" as const }));
+  const text = answerText(lines, plain);
+  return { tags: plain, answer: text, blocks: validateStructure(lines, text), splitLineIds: lines.map((line) => line.id) };
 }

@@ -14,9 +14,8 @@ import { readSettings, writeSetting, type LastAutoCopy, type LastRegion } from "
 import { makePart } from "../../structuring/counts";
 import { NoTextError, StructureFailedError } from "../../structuring/errors";
 import { toInputLines } from "../../structuring/inputLines";
-import { layoutDraft } from "../../structuring/layoutDraft";
+import { layoutDraft, linesAsParagraphs } from "../../structuring/layoutDraft";
 import { structureCapture, type ModelIdentity } from "../../structuring/structureLines";
-import { validateStructure } from "../../structuring/validateStructure";
 import type { InputLine, Part } from "../../shared/types";
 import type { LayoutCheckRequest } from "../engine/layoutCheck";
 import type { OverlayDeps } from "./deps";
@@ -103,10 +102,6 @@ async function unlessDiskFull(write: () => Promise<void>): Promise<void> {
 /** What a draft part records as its structurer when no model is ready to check it. */
 export const DRAFT_STRUCTURER: ModelIdentity = { id: "layout-draft", version: "1" };
 
-/** Every line a paragraph of its own: a recognised line alone always checks out. */
-const linesAsParagraphs = (lines: readonly InputLine[]) =>
-  validateStructure(lines, JSON.stringify({ lines: lines.map(({ id }) => ({ id, tag: "p" })) }));
-
 /**
  * The layout draft of the lines as a part; it never fails on lines that exist. The draft
  * drops short lines at the edges as chrome, which in a small area may be all of them; the
@@ -116,7 +111,7 @@ function draftPart(lines: readonly InputLine[], os: string, model: ModelIdentity
   if (lines.length === 0) throw new NoTextError();
   const structurer = model ?? DRAFT_STRUCTURER;
   const { blocks } = layoutDraft(lines);
-  return makePart(blocks.length > 0 ? blocks : linesAsParagraphs(lines), {
+  return makePart(blocks.length > 0 ? blocks : linesAsParagraphs(lines).blocks, {
     capturedAt: new Date().toISOString(),
     os,
     modelId: structurer.id,
