@@ -48,6 +48,9 @@ interface Status {
 export const CHECKING_STATUS: Status = { tone: "busy", text: "Copied · checking the layout" };
 export const DRAFT_ONLY_STATUS: Status = { tone: "ok", text: "Copied · a quick layout until the reading model is ready" };
 
+/** What the chip says after the overlay copied the entry in its format. */
+const copiedAsStatus = (format: FormatId): Status => ({ tone: "ok", text: `Copied as ${outputFormat(format).messageLabel}` });
+
 /** What the chip says once the model's check of the copied draft has ended; null: say nothing new. */
 export function layoutCheckStatus(outcome: LayoutCheckOutcome): Status | null {
   switch (outcome) {
@@ -200,7 +203,7 @@ export function ResultPanel({ captureId, services }: Props) {
         setFormat(found.format);
         showEntry(found, "cleaned");
         if (auto?.id !== found.id) return;
-        const copiedAs: Status = { tone: "ok", text: `Copied as ${outputFormat(found.format).messageLabel}` };
+        const copiedAs = copiedAsStatus(found.format);
         if (auto.auto === "cleaning") void cleanNow(true);
         else if (auto.auto === "copied") say(copiedAs);
         else if (auto.auto === "draft") {
@@ -240,7 +243,7 @@ export function ResultPanel({ captureId, services }: Props) {
             if (!mounted.current) return;
             if (fresh) showEntry(fresh, shown.current.version);
             if (wasChecking && checking.current) {
-              say(layoutCheckStatus(check.outcome) ?? { tone: "ok", text: `Copied as ${outputFormat(shown.current.format).messageLabel}` });
+              say(layoutCheckStatus(check.outcome) ?? copiedAsStatus(shown.current.format));
             }
           },
           (failure: unknown) => say({ tone: "err", text: errorText(failure) }),
